@@ -51,6 +51,13 @@ typedef struct DlnaParamsList {
     int32_t iParamCount;
 } DlnaParamsList;
 
+/* The application's generic action callback (server and renderer): gets
+ * the actions that the role's tables do not hold, with the arguments in
+ * pstIn, and fills pstOut with heap arrays of heap strings that the library
+ * frees. Returns 0 on success. ulReserved is always 0. */
+typedef int32_t (*DlnaActionHandlerInd)(const char *pcActionName, const char *pcServiceType,
+                                        DlnaParamsList *pstIn, DlnaParamsList *pstOut, uint32_t ulReserved);
+
 /* Roles of DlnaApiInitModule / DlnaApiDestroyModule, and the bits of the
  * running-roles word. */
 typedef enum DlnaInitMode {

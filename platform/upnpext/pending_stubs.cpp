@@ -14,7 +14,7 @@ bool UpnpIsInitialised() { return false; }
 int UpnpRegisterRootDevice2(Upnp_DescType, const char *, size_t, int, Upnp_FunPtr, const void *, UpnpDevice_Handle *) { return UPNP_E_INTERNAL_ERROR; }
 int UpnpUnRegisterRootDevice(UpnpDevice_Handle) { return UPNP_E_INVALID_HANDLE; }
 bool GetDescriptionForPath(const char *, std::string *) { return false; }
-const char *const kDescriptionPathPrefix = "/upnp/service/desc/";
+const char *const kDescriptionPathPrefix = "/upnp/service/rootdev/";
 std::mutex GlobalHndRWLock;
 int GetHandleInfo(int, Handle_Info **) { return HND_INVALID; }
 int UpnpRegisterClient(Upnp_FunPtr, const void *, UpnpClient_Handle *) { return UPNP_E_INTERNAL_ERROR; }

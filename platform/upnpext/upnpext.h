@@ -68,7 +68,7 @@ int UpnpRegisterRootDevice2(Upnp_DescType descType, const char *description, siz
                             Upnp_FunPtr fun, const void *cookie, UpnpDevice_Handle *hnd);
 int UpnpUnRegisterRootDevice(UpnpDevice_Handle hnd);
 
-// Path under the web server ("/upnp/service/desc/<n>.xml") -> the text that a
+// Path under the web server ("/upnp/service/rootdev/<n>.xml") -> the text that a
 // registered device's description URL serves; false when not one of them.
 // Called by the web server's callbacks; takes no lock the registering thread
 // holds (the SDK fetches the URL during registration).
