@@ -24,7 +24,9 @@ int UpnpAcceptSubscriptionExt(UpnpDevice_Handle, const char *, const char *, con
 int genaRemoveDeviceSID(UpnpClient_Handle, Upnp_SID_Ref) { return UPNP_E_INTERNAL_ERROR; }
 int AdvertiseAndReply(int, UpnpDevice_Handle, int, const void *, const char *, const char *, const char *, int) { return UPNP_E_INTERNAL_ERROR; }
 int UpnpUpdateIpAndMac() { return -1; }
-const char *GetMacAddress() { return ""; }
+static std::string g_macOverride;
+void SetMacAddressOverride(const char *mac) { g_macOverride = mac ? mac : ""; }
+const char *GetMacAddress() { return g_macOverride.c_str(); }
 int getlocalhostfromApp(char *, int, char *, int, char *, int) { return -1; }
 int http_FixStrUrl(const char *, size_t, uri_type *) { return -1; }
 const std::string *http_response::Header(const char *) const { return nullptr; }

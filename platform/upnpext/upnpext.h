@@ -147,6 +147,9 @@ int AdvertiseAndReply(int mode, UpnpDevice_Handle hnd, int searchType, const voi
 
 // Re-reads the SDK interface's address and MAC. 0 on success.
 int UpnpUpdateIpAndMac();
+// A fixed MAC for tests and boxes whose interface has none (nullptr = read
+// it from the interface again).
+void SetMacAddressOverride(const char *mac);
 // MAC address as 12 lower-case hex digits without separators ("" if none).
 // The text stays valid until the next UpnpUpdateIpAndMac.
 const char *GetMacAddress();
