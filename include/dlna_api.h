@@ -6,6 +6,9 @@
 #define DLNA_API_H
 
 #include "dlna_types.h"
+#include "dlna_dms.h"
+#include "dlna_dmr.h"
+#include "dlna_dmc.h"
 
 #ifdef __cplusplus
 extern "C" {
