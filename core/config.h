@@ -59,7 +59,11 @@ extern const char *const g_DmrMimeStrDefault;  // 46 entries
 // table that stays alive for as long as they hold it.
 class DlnaMimeTable {
 public:
+    // Copies count rows (a NULL text stays NULL).
     explicit DlnaMimeTable(const DlnaDmsMimeType *rows, uint32_t count);
+    // Rows point into texts_: never copied or moved.
+    DlnaMimeTable(const DlnaMimeTable &) = delete;
+    DlnaMimeTable &operator=(const DlnaMimeTable &) = delete;
     // Rows followed by an all-NULL end row.
     const DlnaDmsMimeType *Rows() const { return rows_.data(); }
     uint32_t Count() const { return static_cast<uint32_t>(rows_.size() - 1); }
@@ -73,3 +77,10 @@ private:
 
 // Current table, or nullptr when none is set.
 std::shared_ptr<const DlnaMimeTable> DlnaDmsMimeTypeListSnapshot();
+
+// ---- Debug dumps (DlnaMtApiDebugControl) ----
+
+// The player-side control point's server-list dump, installed by the
+// controller while it can dump (nullptr = nothing to dump).
+using DlnaDebugDumpFn = void (*)();
+void DlnaSetDmpServerListDump(DlnaDebugDumpFn dump);

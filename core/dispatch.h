@@ -60,17 +60,33 @@ struct DlnaGenericActionRoute {
 // The dispatch rule every role callback follows: look the request up in
 // the table and run the handler, or hand it to the generic callback, or
 // answer 401 "Invalid Action" / "Unknown Service ID". Fills the request's
-// error code, error text and result document.
+// error code, error text and result document: a handler that succeeds
+// without out-arguments gets the empty response element, a generic callback
+// whose role is down 501 "Action Failed" (the SDK answers 501 to a request
+// left without result and error anyway).
 void DlnaDispatchActionRequest(UpnpActionRequest *request, const DlnaServiceTblRow *serviceTable,
                                const DlnaGenericActionRoute &generic);
 
 // The generic path: arguments of the request's action element into a
 // DlnaParamsList, the callback, its output list appended to the response.
+// The action element is found by its local name (any prefix or a default
+// namespace), else as the first child element of a SOAP Body. Answers 402
+// "Invalid Args" when the arguments cannot be read, 401 "Invalid Action"
+// for every other failure.
 void DlnaCommonHandleActionRequest(UpnpDevice_Handle device, UpnpActionRequest *request,
                                    DlnaActionHandlerInd callback);
 
+// Where the generic path reads the serviceType of a device's service: a heap
+// copy (free()) or NULL. By default the SDK's handle registry (GetHandleInfo
+// under GlobalHndRWLock); tests put a table of their own in its place.
+// nullptr restores the registry; returns the source it replaces.
+using DlnaServiceTypeSource = char *(*)(UpnpDevice_Handle device, const char *serviceId);
+DlnaServiceTypeSource DlnaSetServiceTypeSource(DlnaServiceTypeSource source);
+
 // Sets the request's error: code and text cut to at most 179 bytes (never
-// inside a UTF-8 sequence).
+// inside a UTF-8 sequence). A NULL or empty text becomes the code's standard
+// text ("Action Failed" for codes without one): the SDK would answer an
+// empty text with 501.
 void DlnaSetActionError(UpnpActionRequest *request, int32_t code, const char *text);
 
 // Response operations: one out-argument (name and value NULL create the
@@ -84,6 +100,13 @@ int32_t DlnaAddActionResponseParams(DlnaActionInfo *info, const DlnaParamsList *
 char *DlnaFindServiceTypeById(const sdk::Handle_Info *handleInfo, const char *serviceId);
 
 // Parameter lists.
+// Reads the element children of the first element named elementName (or,
+// when none has that qualified name, of the first whose local name equals
+// elementName's local part: "u:PlayResponse" also finds "m:PlayResponse")
+// into list, in document order: each child's local name, and as value its
+// content as XML text, escapes kept ("a&lt;b"; CDATA arrives escaped too,
+// an empty element as ""). Text between the children is skipped. 0; 1 with
+// the list emptied.
 int32_t DlnaGetParamsFromXmlDocument(const char *elementName, IXML_Document *doc, DlnaParamsList *list);
 int32_t DlnaCheckParamListValid(const DlnaParamsList *list);  // 0 valid; 1 not
 void DlnaFreeParamList(DlnaParamsList *list);                 // frees names, values, arrays; count 0

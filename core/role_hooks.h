@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+#include "dlna_types.h"
+#include "server/mime_defaults.h"
+
 // ---- Media server ----
 // Creates the server handle and opens the content database.
 int32_t DlnaDmsPreInit();
@@ -31,6 +34,7 @@ UpnpDevice_Handle DlnaDmsGetDeviceHandle();
 void DlnaDmsSetStopped();
 // Re-registration: frees the handle's UDN (DlnaDmsInit makes a new one).
 void DlnaDmsFreeUdn();
+
 
 // ---- Media renderer ----
 int32_t DlnaDmrInit();

@@ -37,6 +37,14 @@ DLNA_API int32_t DlnaCommonInitDms(void);
 DLNA_API int32_t DlnaCommonInitDmr(void);
 DLNA_API int32_t DlnaCommonInitDmc(void);
 
+/* ---- Network of the SDK ----
+ * Where the SDK runs: an interface name or an IPv4 address (NULL = the first
+ * up, non-loopback interface) and the web server's TCP port (0 = the SDK's
+ * choice). Takes effect at the next SDK start. */
+DLNA_API int32_t DlnaApiSetNetworkInterface(const char *pcIfaceOrAddress, uint16_t usPort);
+/* The SDK's address and port while it runs: 0, or 1004 when it is down. */
+DLNA_API int32_t DlnaApiGetNetworkAddress(char *pcAddress, uint32_t ulLen, uint16_t *pusPort);
+
 /* ---- SDK bring-up, advertisement and search ---- */
 DLNA_API int32_t DlnaStackCommonUpnpInit(void);
 DLNA_API int32_t DlnaCommonDmsSendNotify(void);
@@ -72,8 +80,26 @@ DLNA_API void DlnaLogW(const char *pcFormat, ...) __attribute__((format(printf, 
 DLNA_API void DlnaLogI(const char *pcFormat, ...) __attribute__((format(printf, 1, 2)));
 DLNA_API void DlnaLogV(const char *pcFormat, ...) __attribute__((format(printf, 1, 2)));
 
+/* ---- Records handed out ---- */
+/* Frees a feature chain of DlnaApiDmcGetFeatureList: every record's texts
+ * and every record, the first included. NULL does nothing. */
+DLNA_API void DlnaCDSFeatureFree(DlnaCdsFeature *pstFirst);
+
 /* ---- Eventing: role 0 server, 1 renderer ---- */
 DLNA_API int32_t DlnaApiSendEventNotify(uint32_t ulRole, const char *pcServiceId, DlnaParamsList *pstParamsList);
+
+/* ---- Device descriptions: older forms of the description patch ----
+ * DlnaChangeDeviceDescription patches a server or renderer description
+ * (UDN from the role number "2222" or "1111", friendly name from the device
+ * name, product type): 0, 1, or the XML parser's error code; *ppcUdn and
+ * *ppcNewDescription are malloc'ed texts the caller frees. The two others
+ * set the text of the first friendlyName / productType element of a parsed
+ * SDK document (IXML_Document). */
+struct _IXML_Document;
+DLNA_API int32_t DlnaChangeDeviceDescription(const char *pcDescription, char **ppcUdn, char **ppcNewDescription,
+                                             const char *pcRoleNumber);
+DLNA_API int32_t DlnaChangeDescriptionFriendlyName(struct _IXML_Document *pstDoc, const char *pcName);
+DLNA_API int32_t DlnaChangeDescriptionProductType(struct _IXML_Document *pstDoc, const char *pcProductType);
 
 #ifdef __cplusplus
 }

@@ -9,8 +9,8 @@ std::atomic<uint32_t> g_IsDmsVisibleToDmc{1};
 char *g_pcUpnpDeviceName = nullptr;
 char *g_pcUpnpProductType = nullptr;
 std::atomic<int32_t> giWebServiceBufSize{32768};
-TimerThread *gTimerThread = nullptr;
-ThreadPool *gSendThreadPool = nullptr;
+std::atomic<TimerThread *> gTimerThread{nullptr};
+std::atomic<ThreadPool *> gSendThreadPool{nullptr};
 
 std::atomic<int32_t> gulUpnpLogLevel{3};
 

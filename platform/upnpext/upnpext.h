@@ -120,8 +120,9 @@ int UpnpNotifyExt(UpnpDevice_Handle hnd, const char *udn, const char *serviceId,
 int UpnpAcceptSubscriptionExt(UpnpDevice_Handle hnd, const char *udn, const char *serviceId,
                               const void *propertySet, const char *subscriptionId, int isText);
 
-// Drops a control point's subscription: unsubscribes from the publisher
-// without waiting for the answer and forgets the SID on our side.
+// Drops a control point's subscription: the SDK sends the UNSUBSCRIBE on
+// its own threads and forgets the SID when that ends; this call does not
+// wait for the publisher. UPNP_E_INVALID_SID for an empty or too long SID.
 struct Upnp_SID_Ref {
     size_t length;  // at most 44
     const char *sid;
@@ -132,7 +133,7 @@ int genaRemoveDeviceSID(UpnpClient_Handle hnd, Upnp_SID_Ref sid);
 // SSDP: our own NOTIFY sender, so that bye-bye and alive go out with an
 // explicit max-age (the stock SDK has no public bye-bye).
 // mode -1 = ssdp:byebye, 1 = ssdp:alive. The remaining arguments are those
-// of the SDK's internal function; pass 0 and nullptrs.
+// of the SDK's internal function; pass 0 and nullptrs (they are ignored).
 // For each registered device: upnp:rootdevice, the UDN, the device type and
 // each service type, multicast to 239.255.255.250:1900 from the SDK's
 // address. Returns 0 when sent (UPNP_E_INVALID_HANDLE for an unknown handle).
@@ -148,7 +149,8 @@ int AdvertiseAndReply(int mode, UpnpDevice_Handle hnd, int searchType, const voi
 // Re-reads the SDK interface's address and MAC. 0 on success.
 int UpnpUpdateIpAndMac();
 // A fixed MAC for tests and boxes whose interface has none (nullptr = read
-// it from the interface again).
+// it from the interface again). Separators ':' and '-' are dropped; a text
+// that is not 12 hex digits is refused (logged) and changes nothing.
 void SetMacAddressOverride(const char *mac);
 // MAC address as 12 lower-case hex digits without separators ("" if none).
 // The text stays valid until the next UpnpUpdateIpAndMac.
@@ -160,7 +162,12 @@ int getlocalhostfromApp(char *address, int addressLen, char *mac, int macLen, ch
 // ===================================================================
 // HTTP client: GET, HEAD and POST with a connect timeout and Content-Length,
 // chunked or until-close bodies. (The SDK's public HTTP helpers are unsafe
-// on this platform.) Timeouts are in seconds.
+// on this platform.) Timeouts are in seconds (0 or less: 30): connecting,
+// sending a request held in memory and reading the response head share one
+// deadline, and so does a body read into memory; a streamed body waits at
+// most that long for each piece. Failures are SDK codes: UPNP_E_INVALID_URL,
+// UPNP_E_SOCKET_CONNECT, UPNP_E_TIMEDOUT, UPNP_E_SOCKET_READ/WRITE,
+// UPNP_E_BAD_HTTPMSG, UPNP_E_OUTOF_BOUNDS (a body above the cap).
 // ===================================================================
 
 struct uri_type {
@@ -171,7 +178,8 @@ struct uri_type {
     std::string text;      // the whole URL as parsed
 };
 
-// 0 when text (of the given length) is a valid absolute http URL.
+// 0 when text (of the given length) is a valid absolute http URL; spaces,
+// control characters and user info are refused (UPNP_E_INVALID_URL).
 int http_FixStrUrl(const char *text, size_t length, uri_type *url);
 
 enum http_method_t { HTTPMETHOD_GET, HTTPMETHOD_HEAD, HTTPMETHOD_POST };
@@ -190,7 +198,7 @@ constexpr size_t kHttpMaxBodyInMemory = 16 * 1024 * 1024;
 
 // GET url; on 0 *document is a malloc'ed NUL-terminated copy of the body,
 // *length its length and contentType (at least 256 bytes, may be nullptr)
-// the Content-Type. Fails for a non-2xx status.
+// the Content-Type ("" when none). A non-2xx answer returns its status.
 int http_Download(const char *url, int timeoutSecs, char **document, size_t *length, char *contentType);
 
 // One request and its whole response. extraHeaders are complete header
@@ -200,13 +208,16 @@ int http_RequestAndResponse(const uri_type &url, http_method_t method, const std
 
 // Streaming forms for imports and exports: the body is read from / written
 // to a callback in pieces. The source returns the bytes it put into buf,
-// 0 at the end, -1 on failure; the sink returns false to abort.
+// 0 at the end, -1 on failure (UPNP_E_FILE_READ_ERROR, as is a source that
+// gives more or less than contentLength); contentLength < 0 sends the body
+// chunked. The sink returns false to abort (UPNP_E_CANCELED).
 using HttpBodySource = ssize_t (*)(void *ctx, char *buf, size_t len);
 using HttpBodySink = bool (*)(void *ctx, const char *data, size_t len);
 int http_PostStream(const uri_type &url, const std::string &extraHeaders, int64_t contentLength,
                     HttpBodySource source, void *sourceCtx, int timeoutSecs, http_response *response);
-// GET (or HEAD with sink nullptr and head = true) streaming the body to sink.
-// response->body stays empty.
+// GET (or HEAD with head = true) streaming the body to sink (nullptr: the
+// body is read and dropped). response->body stays empty. 0 when the whole
+// response was read (any status).
 int http_OpenHttpGetOrHeadProxy(const uri_type &url, bool head, HttpBodySink sink, void *sinkCtx,
                                 int timeoutSecs, http_response *response);
 
@@ -319,6 +330,11 @@ int TimerThreadSchedule(TimerThread *timer, int64_t timeout, TimeoutType type, T
 // Removes a job that has not started: 0 with its record (arg included, the
 // free function not called) in *out (may be nullptr); INVALID_JOB_ID when
 // it already ran, is running or never existed. A removed job never runs.
+// A job that has started is waited for before INVALID_JOB_ID comes back,
+// so that its argument can be freed then; the wait is cut after 5 s (an
+// error is logged), which is what happens when the remover holds a lock
+// that the running job is waiting for. A job removing itself returns at
+// once.
 int TimerThreadRemove(TimerThread *timer, int id, ThreadPoolJob *out);
 // Drops every pending job (free functions called), waits for running ones.
 int TimerThreadShutdown(TimerThread **timer);
@@ -355,8 +371,9 @@ ListNode *ListHead(LinkedList *list);
 ListNode *ListTail(LinkedList *list);
 ListNode *ListNext(LinkedList *list, ListNode *node);
 ListNode *ListPrev(LinkedList *list, ListNode *node);
-// First node (from start, or the head when start is nullptr) whose item
-// compares equal to item with the list's compare function.
+// First node after start (from the head when start is nullptr) whose item
+// compares equal to item with the list's compare function (the same
+// pointer when it has none).
 ListNode *ListFind(LinkedList *list, ListNode *start, void *item);
 long ListSize(LinkedList *list);
 
@@ -387,7 +404,9 @@ extern std::atomic<uint32_t> g_IsDmsVisibleToDmc;  // 1 at load
 extern char *g_pcUpnpDeviceName;   // heap text, nullptr until set
 extern char *g_pcUpnpProductType;  // heap text, nullptr until set
 extern std::atomic<int32_t> giWebServiceBufSize;
-extern TimerThread *gTimerThread;     // running while the SDK is up
-extern ThreadPool *gSendThreadPool;   // running while the SDK is up
+// Running while the SDK is up, nullptr otherwise. Atomic: timer jobs read
+// them (to re-arm) while UpnpFinish takes them down.
+extern std::atomic<TimerThread *> gTimerThread;
+extern std::atomic<ThreadPool *> gSendThreadPool;
 
 }  // namespace sdk

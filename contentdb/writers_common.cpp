@@ -1,0 +1,152 @@
+// Steps shared by the writers.
+#include <cstring>
+#include <mutex>
+
+#include "contentdb/db.h"
+#include "contentdb/item_steps.h"
+#include "contentdb/statement.h"
+#include "core/log.h"
+#include "server/dms_handle.h"
+
+DlnaDBRecordItem *DlnaDBFirstItem(DlnaDBAddRecordsParam *request) {
+    if (!request || !request->ppstItems || request->ulCount == 0) {
+        DLNA_LLOGE("Assert failure");
+        return nullptr;
+    }
+    if (request->ulCount != 1)
+        DLNA_LLOGE("Assert failure");
+    else
+        DLNA_LLOGV("NULL Access Assert Success");
+    return request->ppstItems[0];
+}
+
+bool DlnaDBCopyText(const DlnaString &text, size_t bufSize, const char *field, std::string *out) {
+    out->clear();
+    if (!text.pucBuf)
+        return true;
+    const char *chars = reinterpret_cast<const char *>(text.pucBuf);
+    size_t length = strnlen(chars, text.ulLen);
+    if (length >= bufSize) {
+        DLNA_LLOGE("Assert failure");
+        DLNA_LLOGE("%s of %zu bytes does not fit %zu", field, length, bufSize);
+        return false;
+    }
+    out->assign(chars, length);
+    return true;
+}
+
+uint32_t DlnaDBTakeIds(const char *upnpClass, DlnaDBNewIds *out) {
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    if (!pgstDlnaDmsHdl) {
+        DLNA_LLOGE("DMS is not init.");
+        return DLNA_RET_FAILURE;
+    }
+    out->objectId = static_cast<int32_t>(DlnaDmsStepObjectId());
+    out->updateId = DlnaDmsStepSystemUpdateId();
+    if (upnpClass && DlnaDmsUpdateSystemUpdateType(upnpClass) != DLNA_RET_SUCCESS) {
+        DLNA_LLOGE("Failed to updateSystemUpdateType = %s ", upnpClass);
+        return DLNA_RET_FAILURE;
+    }
+    // MAX(ObjectId) alone would hand the ids of deleted newest objects out
+    // again after a restart.
+    return DlnaDBExecf(DLNA_SQL_LEN, "PRAGMA user_version = %d", out->objectId);
+}
+
+uint32_t DlnaDBTakeUpdateId(uint32_t *out) {
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    if (!pgstDlnaDmsHdl) {
+        DLNA_LLOGE("DMS is not init.");
+        return DLNA_RET_FAILURE;
+    }
+    *out = DlnaDmsStepSystemUpdateId();
+    return DLNA_RET_SUCCESS;
+}
+
+uint32_t DlnaDBFindChildByTitle(const char *titleSql, uint32_t parentId, const char *title, bool *found,
+                                int32_t *objectId) {
+    const char *objects = DlnaDBNameOf(DLNA_TBL_OBJECT);
+    const char *base = DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES);
+    DlnaSql sql(DLNA_SQL_LEN, titleSql, objects, objects, base, static_cast<int32_t>(parentId), objects, base,
+                title);
+    int64_t id = 0;
+    int rc = DlnaDBQueryInt64(sql, &id);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return DLNA_RET_FAILURE;
+    *found = rc == SQLITE_ROW;
+    *objectId = static_cast<int32_t>(id);
+    return DLNA_RET_SUCCESS;
+}
+
+uint32_t DlnaDBFindRelation(uint32_t appId, const char *mediaType, bool *found) {
+    DlnaSql sql(DLNA_SQL_LEN, "SELECT ObjectId FROM %q WHERE Id = '%d' AND MediaType='%q' ",
+                DlnaDBNameOf(DLNA_TBL_ID_RELATION), static_cast<int32_t>(appId), mediaType);
+    int rc = DlnaDBQueryInt64(sql, nullptr);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return DLNA_RET_FAILURE;
+    *found = rc == SQLITE_ROW;
+    return DLNA_RET_SUCCESS;
+}
+
+uint32_t DlnaDBInsertObjectRow(int32_t objectId, int32_t parentId, int32_t referenceId, const char *targetTable) {
+    const char *table = DlnaDBNameOf(DLNA_TBL_OBJECT);
+    uint32_t ret = DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%d,%d,'%q')", table, objectId, parentId,
+                               referenceId, targetTable);
+    if (ret != DLNA_RET_SUCCESS) {
+        sqlite3 *connection = DlnaDBConnection();
+        DLNA_LLOGE("Failed to INSERT into Table with SQLite - SQLite Error: %s and Error Code: %d \r\nINSERT INTO "
+                   "%s VALUES(%d,%d,%d,'%s')",
+                   sqlite3_errmsg(connection), sqlite3_errcode(connection), table, objectId, parentId, referenceId,
+                   targetTable);
+    }
+    return ret;
+}
+
+uint32_t DlnaDBInsertBaseRow(int32_t objectId, const char *title, const char *upnpClass) {
+    return DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q',%d,%d,%d)",
+                       DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), objectId, title, upnpClass, 0, 0, 1);
+}
+
+uint32_t DlnaDBInsertItemsAllRow(int32_t objectId, uint32_t updateId, const char *kindTable) {
+    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%u,%d,'%q')", DlnaDBNameOf(DLNA_TBL_ITEMS_ALL),
+                       objectId, updateId, 1, kindTable);
+}
+
+uint32_t DlnaDBInsertContainerAllRow(int32_t objectId, uint32_t updateId, const char *kindTable,
+                                     const char *connectedPort) {
+    const char *table = DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL);
+    if (connectedPort)
+        return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%u,%u,%d,%d,'%q','%q')", table, objectId,
+                           updateId, updateId, 0, 0, kindTable, connectedPort);
+    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%u,%u,%d,%d,'%q',null)", table, objectId, updateId,
+                       updateId, 0, 0, kindTable);
+}
+
+uint32_t DlnaDBInsertSearchRow(uint32_t searchTable, int32_t objectId, int32_t dlnaDay, const char *title,
+                               uint32_t updateId) {
+    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%d,'%q',%u)", DlnaDBNameOf(searchTable), objectId,
+                       dlnaDay, title, updateId);
+}
+
+uint32_t DlnaDBInsertRelationRow(int32_t objectId, uint32_t appId, const char *mediaType) {
+    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,'%d','%q')", DlnaDBNameOf(DLNA_TBL_ID_RELATION),
+                       objectId, static_cast<int32_t>(appId), mediaType);
+}
+
+uint32_t DlnaDBRaiseChildCount(uint32_t parentId) {
+    if (DlnaDBUpdateRecords(DLNA_DB_UPDATE_CHILD_COUNT, parentId, 0, 1) != DLNA_RET_SUCCESS) {
+        DLNA_LLOGE("Failed to Update in DB, childcount of folder id = %u.", parentId);
+        return DLNA_RET_FAILURE;
+    }
+    return DLNA_RET_SUCCESS;
+}
+
+uint32_t DlnaDBAddAllReference(int32_t objectId, uint32_t allContainer, const char *kindTable) {
+    DlnaDBNewIds ref{};
+    if (DlnaDBTakeIds(nullptr, &ref) != DLNA_RET_SUCCESS)
+        return DLNA_RET_FAILURE;
+    if (DlnaDBInsertObjectRow(ref.objectId, static_cast<int32_t>(allContainer), objectId,
+                              DlnaDBNameOf(DLNA_TBL_ITEMS_ALL)) != DLNA_RET_SUCCESS ||
+        DlnaDBInsertItemsAllRow(ref.objectId, ref.updateId, kindTable) != DLNA_RET_SUCCESS)
+        return DLNA_RET_FAILURE;
+    return DlnaDBRaiseChildCount(allContainer);
+}

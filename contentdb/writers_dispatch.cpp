@@ -1,0 +1,85 @@
+// The add dispatcher and the container-counter update.
+#include <mutex>
+
+#include "contentdb/db.h"
+#include "contentdb/statement.h"
+#include "contentdb/writers.h"
+#include "core/log.h"
+#include "server/dms_handle.h"
+
+namespace {
+
+using Writer = uint32_t (*)(uint32_t parentId, DlnaDBAddRecordsParam *request);
+
+struct WriterRow {
+    uint32_t rule;
+    Writer writer;
+};
+
+const WriterRow kWriters[] = {
+    {DLNA_DB_RULE_DEF_ROOT, DlnaDBAddRecordsToDefRootContainer},
+    {DLNA_DB_RULE_DEF_FILE_SYSTEM, DlnaDBAddRecordsToDefFileSysContainer},
+    {DLNA_DB_RULE_DEF_PHOTO, DlnaDBAddRecordsToDefPhotoContainer},
+    {DLNA_DB_RULE_DEF_AUDIO, DlnaDBAddRecordsToDefAudioContainer},
+    {DLNA_DB_RULE_DEF_VIDEO, DlnaDBAddRecordsToDefVideoContainer},
+    {DLNA_DB_RULE_DEF_CHANNEL_GROUP, DlnaDBAddRecordsToDefChannelGroup},
+    {DLNA_DB_RULE_DEF_EPG_ROOT, DlnaDBAddRecordsToDefEPGRootContainer},
+    {DLNA_DB_RULE_DEF_DOWNLOAD, DlnaDBAddRecordsToDefDownloadContainer},
+    {DLNA_DB_RULE_DEF_PVR, DlnaDBAddRecordsToDefPVRContainer},
+    {DLNA_DB_RULE_PHOTO_FOLDER, DlnaDBAddRecordsToPhotoContainer},
+    {DLNA_DB_RULE_MUSIC_FOLDER, DlnaDBAddRecordsToMusicContainer},
+    {DLNA_DB_RULE_VIDEO_FOLDER, DlnaDBAddRecordsToVideoContainer},
+    {DLNA_DB_RULE_CONTAINER_REFERENCE, DlnaDBAddContainerRecordsToFolder},
+    {DLNA_DB_RULE_PHOTO_ALBUM, DlnaDBAddContainerRecordToPhotoAlbum},
+    {DLNA_DB_RULE_PHOTO_ITEM, DlnaDBAddRecordsToPhotoItem},
+};
+
+Writer FindWriter(uint32_t rule) {
+    for (const WriterRow &row : kWriters)
+        if (row.rule == rule)
+            return row.writer;
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t DlnaDBAddRecords(uint32_t rule, uint32_t parentId, DlnaDBAddRecordsParam *request) {
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    // The default tree is written while the database opens, before the
+    // server runs; everything else needs a running server.
+    if (rule > DLNA_DB_RULE_DEF_PVR && !(pgstDlnaDmsHdl && pgstDlnaDmsHdl->bIsRunning)) {
+        DLNA_LLOGE("DMS is not init.");
+        return DLNA_RET_FAILURE;
+    }
+    Writer writer = FindWriter(rule);
+    if (!writer || !DlnaDBBackendIsSqlite()) {
+        DLNA_LLOGE("Non Supported Rule or Invalid Input  ");
+        return DLNA_RET_FAILURE;
+    }
+    return writer(parentId, request);
+}
+
+uint32_t DlnaDBUpdateRecords(uint32_t rule, uint32_t containerId, uint32_t, uint32_t add) {
+    const char *fmt = nullptr;
+    if (rule == DLNA_DB_UPDATE_CHILD_COUNT)
+        fmt = add ? "UPDATE %q SET ContainerUpdateId = %u, ObjectUpdateId = %u,  ChildCount = ChildCount +1 WHERE "
+                    "ObjectId = %u"
+                  : "UPDATE %q SET ContainerUpdateId = %u, ObjectUpdateId = %u,  ChildCount = ChildCount -1 WHERE "
+                    "ObjectId = %u";
+    else if (rule == DLNA_DB_UPDATE_DELETED_COUNT)
+        fmt = "UPDATE %q SET ContainerUpdateId = %u, ObjectUpdateId = %u, TotalDeletedChildCount = "
+              "TotalDeletedChildCount +1 WHERE ObjectId = %u";
+    if (!fmt) {
+        DLNA_LLOGE("Non Supported RUle or Invalid Input  ");
+        return DLNA_RET_FAILURE;
+    }
+    uint32_t current = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+        if (pgstDlnaDmsHdl)
+            current = pgstDlnaDmsHdl->SystemUpdateID;
+    }
+    // ObjectUpdateId is one past SystemUpdateID, with the same wrap.
+    uint32_t next = current + 1u;
+    return DlnaDBExecf(DLNA_SQL_LEN, fmt, DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL), current, next, containerId);
+}

@@ -1,0 +1,91 @@
+// The media server's handle: the one process-wide record behind
+// pgstDlnaDmsHdl, its change lists, and the server globals that the
+// content database reads while it writes.
+//
+// Every field is read and written under gMetaDataMutex (recursive). The
+// content database takes it around each writer and holds it across the
+// common savepoint, so one writer runs at a time.
+#pragma once
+
+#include <upnp.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "dlna_types.h"
+
+struct DlnaDmsEntry;         // in-memory entry tree (uploads, private files)
+struct DlnaDmsTransferNode;  // Import/Export transfer list
+
+// At most this many distinct classes wait for the next ContentDirectory event.
+constexpr uint32_t DLNA_MAX_OBJECT_TYPE = 20;
+constexpr uint32_t DLNA_DMS_MAX_SHARED_DIRS = 100;
+// LastDel capacity that DlnaDmsAllocChangeLists starts with.
+constexpr uint32_t DLNA_DMS_LAST_DEL_INITIAL = 256;
+
+// One deleted object as the LastDel variable reports it.
+struct DlnaDmsLastDelPair {
+    uint32_t ulObjID;
+    uint32_t ulUpdateID;
+};
+
+struct DlnaDmsHdl {
+    uint32_t SystemUpdateID;
+    UpnpDevice_Handle iDeviceHandle;
+    char *pcUDN;                              // heap
+    uint32_t bIsRunning;
+    DlnaDmsEntry *pstDefaultUploadContainer;  // brother chain: pending uploads
+    uint32_t bSharingEnabled;
+    uint32_t ulLastTransferID;
+    uint32_t ulTransferCount;
+    DlnaDmsTransferNode *pstTransferList;
+    uint32_t ulLastObjectId;                  // the last ObjectId given out
+    DlnaDmsLastDelPair *pstLastDel;           // gLastChangeDelSize pairs
+    uint32_t ulLastDelCount;
+    DlnaString *pstUpdateTypes;               // DLNA_MAX_OBJECT_TYPE texts (pucBuf only)
+    uint32_t uiUpdateTypeCnt;
+    uint32_t bCdsChanged;                     // ContentDirectory changed since the last event
+    char *apcSharedDirs[DLNA_DMS_MAX_SHARED_DIRS];
+    uint32_t ulSharedDirCount;
+    DlnaDmsEntry *pstRootEntry;
+    uint32_t StateUpdateID;
+    uint32_t bSrsChanged;                     // ScheduledRecording changed since the last event
+};
+
+extern DlnaDmsHdl *pgstDlnaDmsHdl;
+extern std::recursive_mutex gMetaDataMutex;
+// Capacity of pgstDlnaDmsHdl->pstLastDel in pairs.
+extern uint32_t gLastChangeDelSize;
+
+// Set by the server while a shared-directory scan or shared-file update
+// runs: the writers then test duplicates by title and write no relation row.
+extern std::atomic<uint32_t> gbSharedDirInvk;
+// Port name of the folder being added (filled by the connected-port
+// callback); the storage-folder writers store it. Guarded by gMetaDataMutex.
+constexpr uint32_t DLNA_CONNECTED_PORT_LEN = 256;
+extern char g_acConnectedPort[DLNA_CONNECTED_PORT_LEN];
+
+// All helpers below expect the caller to hold gMetaDataMutex and a handle.
+
+// Records a changed UPnP class for the next event: 0, or 1 for a NULL
+// class, a full list or no memory. A class already listed is not added.
+uint32_t DlnaDmsUpdateSystemUpdateType(const char *pcClass);
+
+// Raises SystemUpdateID by one (the largest u32 value is followed by 0)
+// and returns the new value.
+uint32_t DlnaDmsStepSystemUpdateId();
+// Raises the ObjectId counter by one and returns the new ObjectId.
+uint32_t DlnaDmsStepObjectId();
+
+// Appends a LastDel pair, doubling the array (and gLastChangeDelSize) when
+// it is full: 0, or 1 when it cannot grow (nothing changed).
+uint32_t DlnaDmsAppendLastDel(uint32_t ulObjID, uint32_t ulUpdateID);
+
+// LastDel array of DLNA_DMS_LAST_DEL_INITIAL pairs (when there is none) and
+// an empty changed-class list: 0, or 1 when out of memory.
+uint32_t DlnaDmsAllocChangeLists(DlnaDmsHdl *hdl);
+// Empties the changed-class list (texts freed, count 0).
+void DlnaDmsClearUpdateTypes(DlnaDmsHdl *hdl);
+// Frees both lists and clears their fields.
+void DlnaDmsFreeChangeLists(DlnaDmsHdl *hdl);

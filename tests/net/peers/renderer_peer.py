@@ -1,0 +1,272 @@
+"""Peers of the renderer's network tests (run with /usr/bin/python3 inside a
+test namespace). Each prints one JSON line last.
+
+  renderer_peer.py drive IFACE METADATA SECONDS
+      A GUPnP control point finds the MediaRenderer, subscribes to the
+      AVTransport LastChange and drives SetAVTransportURI (with METADATA),
+      Play, GetPositionInfo, Pause, Seek, Stop and GetMediaInfo; prints the
+      action results and the LastChange texts it received.
+
+  renderer_peer.py initial BASE_URL OWN_ADDRESS PORT
+      One raw subscriber to ConnectionManager, RenderingControl and the
+      remote-key service; after the initial events it selects a preset and
+      prints every NOTIFY by service.
+
+  renderer_peer.py moderation BASE_URL OWN_ADDRESS PORT1 PORT2
+      Two raw GENA subscribers (NOTIFY sinks on PORT1 and PORT2) watch the
+      AVTransport events while the script drives actions over SOAP; prints
+      every NOTIFY with its arrival time and the times of the actions.
+"""
+
+import http.client
+import http.server
+import json
+import sys
+import threading
+import time
+import urllib.parse
+
+AVT_TYPE = "urn:schemas-upnp-org:service:AVTransport:1"
+
+
+# ---------------------------------------------------------------------------
+# GUPnP control point
+# ---------------------------------------------------------------------------
+
+def drive(iface, metadata, seconds):
+    import gi
+    gi.require_version("GUPnP", "1.6")
+    gi.require_version("GSSDP", "1.6")
+    from gi.repository import GLib, GObject, GSSDP, GUPnP
+
+    keep = []
+    events = []
+    results = []
+    state = {"proxy": None, "done": False}
+    uri = "http://169.254.100.9/media/clip.mp4?a=1&b=<2>"
+
+    ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+    cp = GUPnP.ControlPoint.new(ctx, AVT_TYPE)
+    keep += [ctx, cp]
+
+    def call(proxy, name, args, outs):
+        act = GUPnP.ServiceProxyAction.new_from_list(
+            name, [k for k, _ in args], [GObject.Value(GObject.TYPE_STRING, v) for _, v in args])
+        entry = {"action": name}
+        try:
+            proxy.call_action(act, None)
+            ok, values = act.get_result_list(outs, [GObject.TYPE_STRING] * len(outs))
+            entry["out"] = dict(zip(outs, values)) if ok else {}
+        except GLib.Error as e:
+            entry["error"] = {"code": e.code, "message": e.message}
+        results.append(entry)
+
+    # One step every 300 ms, so that each change goes out in an event of
+    # its own (changes within 180 ms would share one).
+    steps = [
+        ("SetAVTransportURI", [("InstanceID", "0"), ("CurrentURI", uri), ("CurrentURIMetaData", metadata)], []),
+        ("Play", [("InstanceID", "0"), ("Speed", "1")], []),
+        ("GetPositionInfo", [("InstanceID", "0")], ["Track", "TrackDuration", "TrackMetaData", "TrackURI", "RelTime"]),
+        ("Pause", [("InstanceID", "0")], []),
+        ("Seek", [("InstanceID", "0"), ("Unit", "REL_TIME"), ("Target", "0:00:30")], []),
+        ("Stop", [("InstanceID", "0")], []),
+        ("GetMediaInfo", [("InstanceID", "0")], ["NrTracks", "CurrentURI", "CurrentURIMetaData", "PlayMedium"]),
+        ("GetTransportInfo", [("InstanceID", "0")], ["CurrentTransportState"]),
+    ]
+
+    def sequence():
+        name, args, outs = steps[len(results)]
+        call(state["proxy"], name, args, outs)
+        if len(results) < len(steps):
+            return True
+        state["done"] = time.monotonic()
+        return False
+
+    def on_event(_proxy, name, value, *rest):
+        events.append({"t": time.monotonic(), "value": value})
+
+    def on_service(_cp, proxy):
+        if state["proxy"] is not None:
+            return
+        keep.append(proxy)
+        state["proxy"] = proxy
+        proxy.add_notify("LastChange", GObject.TYPE_STRING, on_event)
+        proxy.set_subscribed(True)
+        # The initial event first, then the steps.
+        GLib.timeout_add(300, sequence)
+
+    cp.connect("service-proxy-available", on_service)
+    cp.set_active(True)
+
+    loop = GLib.MainLoop()
+    deadline = time.monotonic() + seconds
+
+    def tick():
+        # Changes of the last period go out within 180 ms of the last action.
+        settled = state["done"] and time.monotonic() - state["done"] > 0.8
+        if settled or time.monotonic() > deadline:
+            loop.quit()
+            return False
+        return True
+
+    GLib.timeout_add(50, tick)
+    loop.run()
+    return {"found": state["proxy"] is not None, "uri": uri, "results": results,
+            "events": [e["value"] for e in events]}
+
+
+# ---------------------------------------------------------------------------
+# Raw GENA subscribers
+# ---------------------------------------------------------------------------
+
+class Sink(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, address, port):
+        self.notifications = []
+        self.lock = threading.Lock()
+        super().__init__((address, port), SinkHandler)
+
+
+class SinkHandler(http.server.BaseHTTPRequestHandler):
+    def do_NOTIFY(self):
+        arrived = time.monotonic()
+        length = int(self.headers.get("Content-Length", "0") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace")
+        with self.server.lock:
+            self.server.notifications.append({"t": arrived, "seq": int(self.headers.get("SEQ", "-1")),
+                                              "body": body})
+        self.send_response(200)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def request(base, method, path, headers, body=b""):
+    url = urllib.parse.urlsplit(base)
+    conn = http.client.HTTPConnection(url.hostname, url.port, timeout=10)
+    conn.request(method, path, body=body, headers=headers)
+    resp = conn.getresponse()
+    data = resp.read()
+    conn.close()
+    return resp.status, dict(resp.getheaders()), data.decode("utf-8", "replace")
+
+
+def soap(base, action, args, service="AVTransport", path="/upnp/service/AVTransport/Control"):
+    service_type = "urn:schemas-upnp-org:service:%s:1" % service
+    inner = "".join("<%s>%s</%s>" % (k, v, k) for k, v in args)
+    body = ('<?xml version="1.0" encoding="utf-8"?><s:Envelope '
+            'xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
+            's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body><u:%s xmlns:u="%s">%s'
+            '</u:%s></s:Body></s:Envelope>' % (action, service_type, inner, action)).encode()
+    status, _, _ = request(base, "POST", path,
+                           {"Content-Type": 'text/xml; charset="utf-8"',
+                            "SOAPACTION": '"%s#%s"' % (service_type, action)}, body)
+    return status
+
+
+def subscribe(base, event_path, own, port):
+    status, headers, _ = request(base, "SUBSCRIBE", event_path,
+                                 {"CALLBACK": "<http://%s:%d/>" % (own, port), "NT": "upnp:event",
+                                  "TIMEOUT": "Second-300"})
+    return {"status": status, "sid": headers.get("SID", headers.get("sid", ""))}
+
+
+def wait_for(predicate, timeout):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.005)
+    return False
+
+
+def moderation(base, own, port1, port2):
+    sinks = [Sink(own, port1), Sink(own, port2)]
+    for s in sinks:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    sids = [subscribe(base, "/upnp/service/AVTransport/Event", own, s.server_address[1]) for s in sinks]
+
+    def count(s):
+        with s.lock:
+            return len(s.notifications)
+
+    wait_for(lambda: all(count(s) >= 1 for s in sinks), 5)
+    time.sleep(0.6)  # the job has found nothing to send: idle
+
+    marks = {}
+    marks["play_start"] = time.monotonic()
+    marks["play_status"] = soap(base, "Play", [("InstanceID", "0"), ("Speed", "1")])
+    marks["play_end"] = time.monotonic()
+    time.sleep(0.05)
+    marks["stop_start"] = time.monotonic()
+    marks["stop_status"] = soap(base, "Stop", [("InstanceID", "0")])
+    marks["stop_end"] = time.monotonic()
+    wait_for(lambda: count(sinks[0]) >= 3, 3)
+    time.sleep(0.6)
+
+    # A burst of changes 30 ms apart for about a second.
+    marks["burst_start"] = time.monotonic()
+    modes = ["SHUFFLE", "NORMAL"]
+    for i in range(32):
+        soap(base, "SetPlayMode", [("InstanceID", "0"), ("NewPlayMode", modes[i % 2])])
+        time.sleep(0.03)
+    marks["burst_end"] = time.monotonic()
+    time.sleep(0.6)
+
+    out = {"subscribe": sids, "marks": marks, "sinks": []}
+    for s in sinks:
+        with s.lock:
+            out["sinks"].append(list(s.notifications))
+        s.shutdown()
+    return out
+
+
+def initial(base, own, port):
+    # One sink per service, so that each NOTIFY names its service.
+    services = {"ConnectionManager": "/upnp/service/RendererConnectionManager/Event",
+                "RenderingControl": "/upnp/service/RenderingControl/Event",
+                "X-DVQ_RemoteControl": "/upnp/service/X-DVQ_RemoteControl/Event"}
+    out = {"subscribe": {}, "notify": {}}
+    sinks = {}
+    for i, (name, path) in enumerate(services.items()):
+        sink = Sink(own, port + i)
+        threading.Thread(target=sink.serve_forever, daemon=True).start()
+        sinks[name] = sink
+        out["subscribe"][name] = subscribe(base, path, own, port + i)
+
+    def count(name):
+        with sinks[name].lock:
+            return len(sinks[name].notifications)
+
+    wait_for(lambda: count("ConnectionManager") >= 1 and count("RenderingControl") >= 1, 5)
+    time.sleep(0.5)
+    out["preset_status"] = soap(base, "SelectPreset", [("InstanceID", "0"), ("PresetName", "FactoryDefaults")],
+                                "RenderingControl", "/upnp/service/RenderingControl/Control")
+    out["preset_time"] = time.monotonic()
+    wait_for(lambda: count("RenderingControl") >= 2, 3)
+    time.sleep(0.5)
+    for name, sink in sinks.items():
+        with sink.lock:
+            out["notify"][name] = list(sink.notifications)
+        sink.shutdown()
+    return out
+
+
+def main(argv):
+    cmd = argv[1]
+    if cmd == "drive":
+        out = drive(argv[2], argv[3], float(argv[4]))
+    elif cmd == "initial":
+        out = initial(argv[2], argv[3], int(argv[4]))
+    elif cmd == "moderation":
+        out = moderation(argv[2], argv[3], int(argv[4]), int(argv[5]))
+    else:
+        raise SystemExit("unknown command " + cmd)
+    print(json.dumps(out))
+
+
+if __name__ == "__main__":
+    main(sys.argv)

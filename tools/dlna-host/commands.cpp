@@ -1,0 +1,70 @@
+#include "commands.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "dlna_api.h"
+#include "output.h"
+
+namespace host {
+
+namespace {
+
+std::vector<const Command *> &Tables() {
+    static std::vector<const Command *> tables;
+    return tables;
+}
+
+int ModeArg(const std::vector<std::string> &args) { return args.empty() ? 0 : std::atoi(args[0].c_str()); }
+
+std::string Rest(const std::vector<std::string> &args) {
+    std::string out;
+    for (size_t i = 0; i < args.size(); ++i) out += (i ? " " : "") + args[i];
+    return out;
+}
+
+const Command kFrameCommands[] = {
+    {"name", "name TEXT", [](const std::vector<std::string> &a) { return DlnaApiSetDeviceName(Rest(a).c_str()); }},
+    {"product", "product N",
+     [](const std::vector<std::string> &a) { return DlnaApiSetProductType(static_cast<DlnaProductType>(ModeArg(a))); }},
+    {"start", "start MODE",
+     [](const std::vector<std::string> &a) { return DlnaApiInitModule(static_cast<DlnaInitMode>(ModeArg(a)), nullptr); }},
+    {"stop", "stop MODE",
+     [](const std::vector<std::string> &a) { return DlnaApiDestroyModule(static_cast<DlnaInitMode>(ModeArg(a))); }},
+    {"init", "init OPTION",
+     [](const std::vector<std::string> &a) { return DlnaApiStackInit(static_cast<DlnaInitOption>(ModeArg(a)), nullptr); }},
+    {"destroy", "destroy", [](const std::vector<std::string> &) { return DlnaApiStackDestroy(); }},
+    {"roles", "roles", [](const std::vector<std::string> &) { return static_cast<int>(DlnaApiGetRunningModules()); }},
+    {"loglevel", "loglevel N",
+     [](const std::vector<std::string> &a) { DlnaApiSetLogLevel(static_cast<uint32_t>(ModeArg(a))); return 0; }},
+    {"notifyduration", "notifyduration SECONDS",
+     [](const std::vector<std::string> &a) { return DlnaApiSetAutoNotifyDuration(static_cast<uint32_t>(ModeArg(a))); }},
+    {nullptr, nullptr, nullptr},
+};
+
+const bool g_frameAdded = (AddCommands(kFrameCommands), true);
+
+}  // namespace
+
+void AddCommands(const Command *commands) { Tables().push_back(commands); }
+
+bool RunCommandLine(const std::string &line) {
+    std::istringstream in(line);
+    std::string name;
+    if (!(in >> name)) return true;
+    if (name == "quit") return false;
+    std::vector<std::string> args;
+    for (std::string word; in >> word;) args.push_back(word);
+    for (const Command *table : Tables()) {
+        for (const Command *c = table; c->name; ++c) {
+            if (name == c->name) {
+                PrintLine("OK " + std::to_string(c->run(args)));
+                return true;
+            }
+        }
+    }
+    PrintLine("ERR unknown command " + name);
+    return true;
+}
+
+}  // namespace host
