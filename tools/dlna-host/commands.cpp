@@ -5,6 +5,7 @@
 
 #include "dlna_api.h"
 #include "output.h"
+#include "roles.h"
 
 namespace host {
 
@@ -14,6 +15,20 @@ std::vector<const Command *> &Tables() {
     static std::vector<const Command *> tables;
     return tables;
 }
+
+// The stack parameters from the command line, given again at every start
+// (a server stop clears the stored ones).
+struct StartParams {
+    DlnaStackConfig config{};
+    DlnaStackInitParams params{};
+    DlnaStackInitParams *Get() {
+        if (AppDir().empty()) return nullptr;
+        config = {0, const_cast<char *>(AppDir().c_str())};
+        params = {DLNA_STACK_CONFIG, &config};
+        return &params;
+    }
+};
+StartParams g_startParams;
 
 int ModeArg(const std::vector<std::string> &args) { return args.empty() ? 0 : std::atoi(args[0].c_str()); }
 
@@ -28,11 +43,17 @@ const Command kFrameCommands[] = {
     {"product", "product N",
      [](const std::vector<std::string> &a) { return DlnaApiSetProductType(static_cast<DlnaProductType>(ModeArg(a))); }},
     {"start", "start MODE",
-     [](const std::vector<std::string> &a) { return DlnaApiInitModule(static_cast<DlnaInitMode>(ModeArg(a)), nullptr); }},
+     [](const std::vector<std::string> &a) {
+         RegisterAllCallbacks();
+         return DlnaApiInitModule(static_cast<DlnaInitMode>(ModeArg(a)), g_startParams.Get());
+     }},
     {"stop", "stop MODE",
      [](const std::vector<std::string> &a) { return DlnaApiDestroyModule(static_cast<DlnaInitMode>(ModeArg(a))); }},
     {"init", "init OPTION",
-     [](const std::vector<std::string> &a) { return DlnaApiStackInit(static_cast<DlnaInitOption>(ModeArg(a)), nullptr); }},
+     [](const std::vector<std::string> &a) {
+         RegisterAllCallbacks();
+         return DlnaApiStackInit(static_cast<DlnaInitOption>(ModeArg(a)), g_startParams.Get());
+     }},
     {"destroy", "destroy", [](const std::vector<std::string> &) { return DlnaApiStackDestroy(); }},
     {"roles", "roles", [](const std::vector<std::string> &) { return static_cast<int>(DlnaApiGetRunningModules()); }},
     {"loglevel", "loglevel N",
@@ -47,6 +68,11 @@ const bool g_frameAdded = (AddCommands(kFrameCommands), true);
 }  // namespace
 
 void AddCommands(const Command *commands) { Tables().push_back(commands); }
+
+std::string &AppDir() {
+    static std::string dir;
+    return dir;
+}
 
 bool RunCommandLine(const std::string &line) {
     std::istringstream in(line);

@@ -17,6 +17,9 @@ struct Command {
 // Adds a role's commands (each role's callback file registers its own).
 void AddCommands(const Command *commands);
 
+// The application directory of the stack parameters (--app-dir).
+std::string &AppDir();
+
 // Runs one input line. Returns false for "quit".
 bool RunCommandLine(const std::string &line);
 

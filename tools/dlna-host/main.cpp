@@ -32,6 +32,7 @@ int Configure(const host::Options &o) {
     if (!o.name.empty() && DlnaApiSetDeviceName(o.name.c_str()) != 0) return 1;
     if (o.product >= 0 && DlnaApiSetProductType(static_cast<DlnaProductType>(o.product)) != 0) return 1;
     if (!o.descDir.empty() && DlnaApiSetConfig(DLNA_CONFIG_DESCRIPTION_PATH, o.descDir.c_str()) != 0) return 1;
+    host::AppDir() = o.appDir;
     if (!o.appDir.empty()) {
         DlnaStackConfig config{0, const_cast<char *>(o.appDir.c_str())};
         DlnaStackInitParams params{DLNA_STACK_CONFIG, &config};

@@ -1,9 +1,26 @@
 #include "roles.h"
 
+#include <vector>
+
 namespace host {
 
-void RegisterAllCallbacks() {}
+namespace {
+std::vector<const Role *> &Roles() {
+    static std::vector<const Role *> roles;
+    return roles;
+}
+}  // namespace
 
-void StartRoleWork(const Options &) {}
+void AddRole(const Role *role) { Roles().push_back(role); }
+
+void RegisterAllCallbacks() {
+    for (const Role *role : Roles())
+        if (role->registerCallbacks) role->registerCallbacks();
+}
+
+void StartRoleWork(const Options &options) {
+    for (const Role *role : Roles())
+        if (role->startWork) role->startWork(options);
+}
 
 }  // namespace host

@@ -1,17 +1,26 @@
 // The application's side of each role: callback tables answered with a
-// simple simulated behaviour, and the role's own stdin commands.
+// simple simulated behaviour, and the role's own stdin commands. Each
+// role's file (host_dms.cpp, host_dmr.cpp, ...) adds itself with AddRole
+// from a static initialiser, as the command tables do.
 #pragma once
 
 #include "options.h"
 
 namespace host {
 
-// Registers every callback table of the library (before any role starts;
-// the library forgets a role's callbacks at its stop, so the "start"
-// command registers them again).
-void RegisterAllCallbacks();
+struct Role {
+    const char *name;
+    // Registers the role's callback tables (before every start of the role:
+    // the library forgets them at the role's stop).
+    void (*registerCallbacks)();
+    // Work after the roles started (e.g. sharing the --share directories);
+    // may be nullptr.
+    void (*startWork)(const Options &options);
+};
 
-// Work after the roles started (e.g. sharing the --share directories).
+void AddRole(const Role *role);
+
+void RegisterAllCallbacks();
 void StartRoleWork(const Options &options);
 
 }  // namespace host
