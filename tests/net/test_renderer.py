@@ -55,7 +55,7 @@ class RendererWithGupnp(unittest.TestCase):
     def test_control_point_drives_the_transport_and_reads_its_events(self):
         with nh.Lab() as lab:
             a, b = lab.pair()
-            lab.host(a, "--mode", "2")
+            host = lab.host(a, "--mode", "2")
             out = b.python(open(PEER).read(), "drive", b.iface, METADATA, 25, timeout=60)
             self.assertTrue(out["found"], "no AVTransport found")
             results = {r["action"]: r for r in out["results"]}
@@ -65,7 +65,12 @@ class RendererWithGupnp(unittest.TestCase):
             self.assertEqual(position["Track"], "1")
             self.assertEqual(position["TrackURI"], out["uri"])
             self.assertEqual(position["TrackMetaData"], METADATA)
-            self.assertEqual(position["TrackDuration"], "0:00:00")
+            # the host program's simulated player plays ten-minute tracks
+            self.assertEqual(position["TrackDuration"], "0:10:00")
+            calls = [line.split()[1] for line in host.callbacks()]
+            for slot in ("DMR_SET_MEDIA_URI", "DMR_PLAY", "DMR_GET_POSITION_INFO", "DMR_PAUSE", "DMR_SEEK",
+                         "DMR_STOP"):
+                self.assertIn(slot, calls)
             media = results["GetMediaInfo"]["out"]
             self.assertEqual(media["CurrentURI"], out["uri"])
             self.assertEqual(media["CurrentURIMetaData"], METADATA)
@@ -212,7 +217,15 @@ class ErrorAnswers(unittest.TestCase):
         with nh.Lab() as lab:
             a, b = lab.pair()
             host = lab.host(a, "--mode", "2")
-            for label, (path, service_type), action, args, code in self.ROWS:
+            # the transform slots left empty, the play slot failing
+            self.assertEqual(host.command("dmr-skip 12 13 14"), 0)
+            self.assertEqual(host.command("stop 2"), 0)
+            self.assertEqual(host.command("start 2"), 0)
+            self.assertEqual(host.command("dmr-fail DMR_SET_MEDIA_URI"), 0)
+            rows = self.ROWS + [("failing application callback", AVT, "SetAVTransportURI",
+                                 [("InstanceID", "0"), ("CurrentURI", "http://x/y"), ("CurrentURIMetaData", "")],
+                                 500)]
+            for label, (path, service_type), action, args, code in rows:
                 status, body = nh.soap(b, host.url(path), service_type, action, args)
                 self.assertEqual(status, 500, label)
                 self.assertEqual(nh.soap_fault(body)[0], code, "%s: %s" % (label, body))
