@@ -4,6 +4,7 @@
 #include "contentdb/db.h"
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
+#include "contentdb/writers_media.h"
 #include "core/log.h"
 #include "server/dms_handle.h"
 
@@ -32,6 +33,9 @@ const WriterRow kWriters[] = {
     {DLNA_DB_RULE_CONTAINER_REFERENCE, DlnaDBAddContainerRecordsToFolder},
     {DLNA_DB_RULE_PHOTO_ALBUM, DlnaDBAddContainerRecordToPhotoAlbum},
     {DLNA_DB_RULE_PHOTO_ITEM, DlnaDBAddRecordsToPhotoItem},
+    // Music and video items (writers_music.cpp, writers_video.cpp).
+    {DLNA_DB_RULE_MUSIC_ITEM, DlnaDBAddRecordsToMusicItem},
+    {DLNA_DB_RULE_VIDEO_ITEM, DlnaDBAddRecordsToVideoItem},
 };
 
 Writer FindWriter(uint32_t rule) {

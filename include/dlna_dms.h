@@ -28,6 +28,74 @@ typedef struct DlnaDmsPhotoMediaInfo {
     uint32_t ulColorDepth;
 } DlnaDmsPhotoMediaInfo;
 
+/* One subtitle of a video: the pushed record's subtitle array, and the
+ * subtitle list that the content database reads back. */
+typedef struct DlnaDmsSubTitleInfo {
+    DlnaString stPath;          /* below 1024 bytes */
+    DlnaString stLanguage;      /* at most 255 bytes */
+} DlnaDmsSubTitleInfo;
+
+/* One description of a recording: the PVR record's description array,
+ * and the description list that the content database reads back. */
+typedef struct DlnaPVRDesInfo {
+    DlnaString stProgramLanguageCode;
+    DlnaString stProgramTitle;
+    DlnaString stProgramDes;
+} DlnaPVRDesInfo;
+
+/* One music file (media type 1). */
+typedef struct DlnaDmsMusicMediaInfo {
+    uint32_t ulId;
+    DlnaString stTitle;         /* required, below 256 bytes */
+    DlnaString stMimeType;      /* the item's protocolInfo, below 256 bytes */
+    DlnaString stMusicURI;      /* full path of the file, at most 1023 bytes */
+    uint64_t ullSize;
+    DlnaString stDuration;
+    DlnaString stDateAdded;
+    DlnaString stDateModified;
+    DlnaString stDescription;   /* below 1024 bytes */
+    DlnaString stThumbnailsURI; /* at most 1023 bytes */
+    DlnaString stAlbum;         /* album, genre and artist also name the */
+    DlnaString stGenre;         /* containers the track is filed under */
+    DlnaString stArtist;
+    DlnaString stPublisher;
+    DlnaString stLanguage;
+    DlnaString stLyricURI;      /* at most 1023 bytes */
+    DlnaString stYear;
+    DlnaString stCopyright;
+    DlnaString stComposer;
+    uint32_t ulBitrate;
+    DlnaString stSampleRate;
+    uint32_t ulNrAudioChannels;
+    DlnaString stEntertainmentURI;
+} DlnaDmsMusicMediaInfo;
+
+/* One video file (media type 2). */
+typedef struct DlnaDmsVideoMediaInfo {
+    uint32_t ulId;
+    DlnaString stTitle;         /* required, at most 255 bytes */
+    DlnaString stMimeType;      /* the item's protocolInfo, at most 255 bytes */
+    DlnaString stVideoURI;      /* full path of the file, at most 1023 bytes */
+    DlnaString stGenre;
+    uint64_t ullSize;
+    DlnaString stDuration;
+    uint32_t ulWidth;
+    uint32_t ulHeight;
+    DlnaString stDateTaken;
+    DlnaString stDescription;   /* below 1024 bytes */
+    DlnaString stThumbnailsURI; /* at most 1023 bytes */
+    DlnaString stAlbum;
+    DlnaString stActor;
+    DlnaString stDirector;
+    DlnaString stPublisher;
+    DlnaString stLanguage;
+    DlnaDmsSubTitleInfo *pstSubTitles;  /* ulSubTitleCount elements */
+    uint32_t ulSubTitleCount;
+    uint32_t ulBitrate;
+    uint32_t ulColorDepth;
+    uint32_t ulNrAudioChannels;
+} DlnaDmsVideoMediaInfo;
+
 /* A logical container (photo album). */
 typedef struct DlnaDmsCatalogInfo {
     DlnaString stTitle;
@@ -49,6 +117,245 @@ DLNA_API uint32_t DlnaApiDmsDBSingleBoxSync(char **ppcIdArray, uint32_t *pulArra
 /* Frees a block of DlnaApiDmsDBSingleBoxSync: 0; 1000 NULL; 1004 server
  * not running. */
 DLNA_API uint32_t DlnaApiDmsFreeDBSingleBoxList(char *pcIdArray);
+
+/* ---- The application's callback table ----
+ *
+ * Registration types of DlnaApiRegisterDmsCallback. Callbacks return 0 for
+ * success unless their line says otherwise; texts passed in belong to the
+ * server and are valid only during the call; the trailing ulReserved
+ * argument is always 0. The table is emptied at every server stop:
+ * register again before the next start. */
+typedef enum DlnaDmsIndType {
+    DLNA_DMS_FILE_FILTER_IND = 0,
+    DLNA_DMS_ADD_CONTAINER_IND = 1,
+    DLNA_DMS_DELETE_CONTAINER_IND = 2,
+    DLNA_DMS_UPDATE_CONTAINER_IND = 3,
+    DLNA_DMS_UPDATE_ITEM_IND = 4,
+    DLNA_DMS_OPEN_MEDIA_IND = 5,
+    DLNA_DMS_READ_MEDIA_IND = 6,
+    DLNA_DMS_SEEK_MEDIA_IND = 7,
+    DLNA_DMS_CLOSE_MEDIA_IND = 8,
+    DLNA_DMS_CREATE_SCHEDULE_RECORD_IND = 9,
+    DLNA_DMS_DELETE_SCHEDULE_RECORD_IND = 10,
+    DLNA_DMS_BROWSE_SCHEDULE_RECORD_IND = 11,
+    DLNA_DMS_GET_DIR_CONNECTED_PORT_IND = 12,
+    STREAM_OPEN_IND = 13,
+    STREAM_READ_IND = 14,
+    STREAM_SEEK_IND = 15,
+    STREAM_CLOSE_IND = 16,
+    DLNA_DMS_QUERY_TUNER_USABILITY_IND = 17,
+    DLNA_DMS_DIR_FILTER_IND = 18,
+    DLNA_DMS_GET_RECORD_SCHEDULE_CAPABILITIES_IND = 19,
+    DLNA_DMS_GET_DISK_SPACE_IND = 20,
+    DLNA_DMS_DISABLE_SCHEDULE_RECORD_IND = 21,
+    DLNA_DMS_ENABLE_SCHEDULE_RECORD_IND = 22,
+    DLNA_DMS_GET_COMPRESS_PICTURE_IND = 23,
+    DLNA_DMS_COMPRESS_PICTURE_IND = 24,
+    DLNA_DMS_RELEASE_COMPRESS_PICTURE_IND = 25,
+    DLNA_DMS_HANDLE_SUBSCRIBE_IND = 26,
+    DLNA_DMS_ACTION_HANDLER_IND = 27,
+    DLNA_DMS_IND_TYPE_COUNT = 28
+} DlnaDmsIndType;
+
+/* The tuner query of QueryChannelUsability: the same numbers on the
+ * server's and the controller's side, sent on the wire as the texts. */
+typedef enum DlnaTvMediaUriType {
+    DLNA_TV_MEDIA_URI_TYPE_NORMAL = 0,
+    DLNA_TV_MEDIA_URI_TYPE_CHANNEL = 1,
+    DLNA_TV_MEDIA_URI_TYPE_EPG = 2,
+    DLNA_TV_MEDIA_URI_TYPE_PVR = 3
+} DlnaTvMediaUriType;
+
+typedef enum DlnaQueryStreamType {
+    DLNA_QUERY_TYPE_OUTPUT_STREAM = 0,
+    DLNA_QUERY_TYPE_RECORE = 1  /* recording; spelled so on the wire */
+} DlnaQueryStreamType;
+
+typedef enum DlnaTvSignalType {
+    DLNA_TV_SIGNAL_TYPE_DVB = 0,
+    DLNA_TV_SIGNAL_TYPE_IPTV = 1
+} DlnaTvSignalType;
+
+typedef struct DlnaTVMediaInfo {
+    uint32_t ulMediaID;       /* the MediaID argument (signed decimal on the wire) */
+    uint32_t ulMediaUriType;  /* DlnaTvMediaUriType */
+    uint32_t ulStreamType;    /* DlnaQueryStreamType */
+    uint32_t ulSignalType;    /* DlnaTvSignalType */
+} DlnaTVMediaInfo;
+
+/* Records of slots whose services fill them in (web streams, the stream
+ * bridge, ScheduledRecording); completed where those are defined. */
+struct DlnaDmsMediaStreamInfo;
+struct DlnaStbStreamMediaInfo;
+struct DlnaStbStreamSocketInfo;
+struct DlnaScheduleResponseInfo;
+struct DlnaScheduleRecordItemInfo;
+struct DlnaScheduleCapabilitiesInfo;
+struct DlnaDiskSpaceInfo;
+
+/* 0: a scanned file (full path); a negative result skips it. */
+typedef int32_t (*DlnaDmsFileFilterInd)(const char *pcFilePath);
+/* 1-4: the vendor album actions. */
+typedef int32_t (*DlnaDmsAddContainerInd)(const char *pcAlbumName, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsDeleteContainerInd)(const char *pcAlbumName, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsUpdateContainerInd)(const char *pcAlbumName, const char *pcAlbumNewName,
+                                             uint32_t ulReserved);
+typedef int32_t (*DlnaDmsUpdateItemInd)(const char *pcAlbumName, const uint32_t *pulItemIds, uint32_t ulCount,
+                                        int32_t iItemInOut, uint32_t ulReserved);
+/* 17: can a tuner serve this channel, EPG event or recording? Fill the
+ * tuner status and error code that go back to the peer. */
+typedef int32_t (*DlnaDmsQueryTunerUsabilityInd)(uint32_t ulInstanceId, DlnaTVMediaInfo *pstMediaInfo,
+                                                 int32_t *piTunerStatus, int32_t *piErrorCode);
+/* 5-8: application-served content (channel, EPG, PVR and download URLs),
+ * known by (instance id, application media id). */
+typedef int32_t (*DlnaDmsOpenMediaInd)(uint32_t ulInstanceId, uint32_t ulMediaId,
+                                       struct DlnaDmsMediaStreamInfo *pstMedia, uint32_t ulReserved);
+/* Bytes read, 0 at the end, -1 on failure. */
+typedef int32_t (*DlnaDmsReadMediaInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulLen, char *pcBuf,
+                                       uint32_t ulReserved);
+typedef int32_t (*DlnaDmsSeekMediaInd)(uint32_t ulInstanceId, uint32_t ulMediaId, int64_t llOffset, int32_t iOrigin,
+                                       uint32_t ulReserved);
+typedef int32_t (*DlnaDmsCloseMediaInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulReserved);
+/* 13-16: set-top-box streams behind a local socket (the stream bridge). */
+typedef int32_t (*DlnaDmsStreamOpenInd)(uint32_t ulInstanceId, struct DlnaStbStreamMediaInfo *pstMedia,
+                                        struct DlnaStbStreamSocketInfo *pstSocket, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsStreamReadInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsStreamSeekInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulOffsetHigh,
+                                        uint32_t ulOffsetLow, int32_t iOrigin, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsStreamCloseInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulReserved);
+/* 18: a directory to scan; 0 skips it. */
+typedef int32_t (*DlnaDmsDirFilterInd)(const char *pcDirPath);
+/* 9-11, 19-22: ScheduledRecording. */
+typedef int32_t (*DlnaDmsCreateRecordScheduleInd)(uint32_t ulScheduleType, void *pvRecord,
+                                                  struct DlnaScheduleResponseInfo *pstResponse, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsDeleteRecordScheduleInd)(uint32_t ulDeleteMode, void *pvArgument, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsBrowseRecordScheduleInd)(DlnaString *pstFilter, uint32_t ulStartingIndex,
+                                                  uint32_t ulRequestedCount, DlnaString *pstSortCriteria,
+                                                  struct DlnaScheduleRecordItemInfo **ppstItems,
+                                                  uint32_t *pulNumberReturned, uint32_t *pulTotalMatches,
+                                                  uint32_t ulReserved);
+typedef int32_t (*DlnaDmsGetRecordScheduleCapabilitiesInd)(uint32_t *pulAllowPVR,
+                                                           struct DlnaScheduleCapabilitiesInfo *pstCapabilities,
+                                                           uint32_t ulReserved);
+typedef int32_t (*DlnaDmsGetDiskSpaceInd)(struct DlnaDiskSpaceInfo *pstDiskSpace, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsDisableRecordScheduleInd)(DlnaString *pstRecordScheduleId, uint32_t ulReserved);
+typedef int32_t (*DlnaDmsEnableRecordScheduleInd)(DlnaString *pstRecordScheduleId, uint32_t ulReserved);
+/* 12: the port name (at most 255 characters) of the device a directory
+ * lies on, into pcPortName (256 bytes). */
+typedef int32_t (*DlnaGetDirConnectedPortInd)(const char *pcDirPath, char *pcPortName);
+/* 23, 24: a small copy of a large photo: its path into pcCopyPath (1024
+ * bytes); 25 hands a served copy back. */
+typedef int32_t (*DlnaDmsGetCompressPictureInd)(const char *pcPhotoPath, char *pcCopyPath);
+typedef int32_t (*DlnaDmsCompressPictureInd)(const char *pcPhotoPath, char *pcCopyPath);
+typedef int32_t (*DlnaDmsReleaseCompressPictureInd)(const char *pcCopyPath, uint32_t ulReserved);
+/* 26: a subscription to a service other than the server's three: fill
+ * pstInitial with the initial variables (heap arrays of heap strings that
+ * stay the application's); non-zero refuses it. */
+typedef int32_t (*DlnaDmsHandleSubscribeInd)(const char *pcServiceId, DlnaParamsList *pstInitial,
+                                             uint32_t ulReserved);
+/* 27: actions the server's tables do not hold: DlnaActionHandlerInd. */
+
+/* 0; 1 for a NULL function or a type above 27. Works whether or not the
+ * server runs; a slot cannot be emptied by registration. */
+DLNA_API int32_t DlnaApiRegisterDmsCallback(uint32_t ulRegType, void *pvCallback);
+
+/* ---- Changes the application announces ---- */
+
+/* Switches all sharing on (1) or off (0): Browse and Search answer as if
+ * nothing were shared while it is off. Every call raises SystemUpdateID and
+ * is evented. 0; 1003 for another value; 1 while the server is not running;
+ * 1004 when the server role has not started. (Defined with the sharing
+ * API.) */
+DLNA_API int32_t DlnaApiDmsEnableShare(uint32_t ulEnable);
+/* The application's record schedules changed: StateUpdateID rises and is
+ * evented within 500 ms (several calls in that time make one event). 0; 1
+ * while the server is not running. */
+DLNA_API int32_t DlnaApiDmsNotifyRecordScheduleChanged(void);
+
+/* ---- Shared directories and the application's media ----
+ *
+ * Every call here needs the server role (else 1004) and runs on the
+ * caller's thread until its work is done; sharing a directory scans it
+ * before the call returns. Paths are compared exactly (case-sensitive),
+ * without a trailing "/". */
+
+/* Shares a directory (at most 100) and scans it into the content database:
+ * 0 (also when it was shared already: no second scan); 1000 NULL path or
+ * length 0; 1 a length of 1024 or more, the server not running or the scan
+ * failing (the directory is then not listed); 2003 the path does not open
+ * as a directory; 2000 100 directories are shared already. */
+DLNA_API int32_t DlnaApiDmsAddSharedDir(const uint8_t *pucDirPath, uint32_t ulDirPathLen);
+/* Unshares a directory and removes what its scans added: 0; 1000; 1 a
+ * length of 1024 or more, an empty path, the server not running, or
+ * objects that could not all be removed (the directory then stays listed,
+ * so that the call can be repeated); 2002 the directory is not shared. */
+DLNA_API int32_t DlnaApiDmsDelSharedDir(const char *pucDirPath, uint32_t ulDirPathLen);
+
+/* One change inside a shared directory. */
+typedef enum DlnaDmsUpdateOperation {
+    DLNA_DMS_UPDATE_DELETE = 0,
+    DLNA_DMS_UPDATE_ADD = 1
+} DlnaDmsUpdateOperation;
+typedef enum DlnaDmsUpdateScope {
+    DLNA_DMS_UPDATE_SCOPE_FILES = 0,  /* the listed files of the directory */
+    DLNA_DMS_UPDATE_SCOPE_DIR = 1     /* the whole directory */
+} DlnaDmsUpdateScope;
+typedef struct DlnaDmsUpdateFileInfo {
+    uint32_t ulOperateFlag;     /* DlnaDmsUpdateOperation; other values do nothing */
+    uint32_t ulOperateScope;    /* DlnaDmsUpdateScope; other values do nothing */
+    char *pucDirPath;           /* terminated */
+    uint32_t ulDirPathLen;      /* 1 to 1023 for additions */
+    DlnaString *pstFileName;    /* bare names inside the directory (scope 0) */
+    uint32_t ulFileCount;
+} DlnaDmsUpdateFileInfo;
+/* Applies the records in order (a stop of the stack ends the loop): 0;
+ * 1000 NULL or count 0; 1 when the server is not running. Files that fail
+ * are logged and do not stop the loop. */
+DLNA_API int32_t DlnaApiDmsUpdateSharedFiles(DlnaDmsUpdateFileInfo *pstRecords, int32_t iCount);
+/* Shows peers only the items below the listed directories (containers
+ * stay visible): 0; 1000 NULL or count 0; 1 when the server is not
+ * running, the first step failed, or a directory failed (the others are
+ * still applied). */
+DLNA_API int32_t DlnaApiDmsRestrictItemsToClients(char **ppcDirs, uint32_t ulCount);
+/* The scanner's pacing: a pause of uiShareHugeListDelay ms (below 1000; 0
+ * accepted with a warning) after more than uiShareLimitAtATime (not 0)
+ * entries. 0, or 1 with nothing changed. Works at any time. */
+DLNA_API int32_t DlnaApiSetAddShareDirParams(uint32_t uiShareLimitAtATime, uint32_t uiShareHugeListDelay);
+
+/* Media types of DlnaApiDmsAddMediaFiles. */
+typedef enum DlnaDmsItemType {
+    DLNA_DMS_ITEM_TYPE_PHOTO = 0,           /* DlnaDmsPhotoMediaInfo */
+    DLNA_DMS_ITEM_TYPE_MUSIC = 1,           /* DlnaDmsMusicMediaInfo */
+    DLNA_DMS_ITEM_TYPE_VIDEO = 2,           /* DlnaDmsVideoMediaInfo */
+    DLNA_DMS_ITEM_TYPE_VIDEOBROADCAST = 3,
+    DLNA_DMS_ITEM_TYPE_NONE = 4,            /* no records: only events a change */
+    DLNA_DMS_ITEM_TYPE_EPG = 5,
+    DLNA_DMS_ITEM_TYPE_DOWNLOAD = 6,
+    DLNA_DMS_ITEM_TYPE_PVR = 7
+} DlnaDmsItemType;
+/* Adds uiMediaCount records of one type from a contiguous array: 0 all
+ * added; 1 at least one record was refused or failed (the others are
+ * added); 1000 count 0, NULL array, a type above 7 or a stop pending. */
+DLNA_API int32_t DlnaApiDmsAddMediaFiles(uint32_t enMediaType, uint32_t uiMediaCount, void *pDlnaDmsMediaInfos);
+/* Deletes the objects of the application ids given (any media type), each
+ * all or nothing: 0; 1 when some id has no object or could not be deleted
+ * (the others are deleted); 1000 count 0 or NULL. */
+DLNA_API int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds);
+
+/* Logical containers: photo albums below Photo_Album, named by their
+ * title (pvData is not used). Add: 0 (also when the album exists); 1000
+ * NULL record, another type or an empty title; 1 a database failure. Del:
+ * the album of that title with its children, all or nothing: 0; 1000; 1.
+ * Update: renames the album stCatalogName and replaces its description
+ * and date: 0; 1000 an empty name or new title; 1 no such album. */
+typedef enum DlnaDmsContainerType {
+    DLNA_DMS_CONTAINER_TYPE_PHOTOALBUM = 1
+} DlnaDmsContainerType;
+DLNA_API int32_t DlnaApiDmsAddLogicalContainer(uint32_t enContainerType, DlnaDmsCatalogInfo *pvCatalogInfo,
+                                               void *pvData);
+DLNA_API int32_t DlnaApiDmsDelLogicalContainer(uint32_t enContainerType, DlnaDmsCatalogInfo *pvCatalogInfo);
+DLNA_API int32_t DlnaApiDmsUpdateLogicalContainer(uint32_t enContainerType, DlnaString stCatalogName,
+                                                  DlnaDmsCatalogInfo *pvCatalogInfo);
 
 #ifdef __cplusplus
 }

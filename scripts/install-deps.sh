@@ -12,6 +12,8 @@ PACKAGES=(
   iproute2 curl procps python3 python3-gi
   gir1.2-gupnp-1.6 gir1.2-gssdp-1.6 gir1.2-gupnp-av-1.0 gupnp-tools
   ffmpeg
+  # peers of the controller's tests (servers and a renderer)
+  minidlna gerbera rygel gmediarender
 )
 
 missing=()

@@ -8,6 +8,9 @@
 
 DlnaDmsHdl *pgstDlnaDmsHdl = nullptr;
 std::recursive_mutex gMetaDataMutex;
+std::mutex gAPIShareMutex;
+std::recursive_mutex gPrivateFileMutex;
+char *g_DLNADefaultDownloadContainerName = nullptr;
 uint32_t gLastChangeDelSize = 0;
 std::atomic<uint32_t> gbSharedDirInvk{0};
 char g_acConnectedPort[DLNA_CONNECTED_PORT_LEN] = {0};
@@ -108,4 +111,28 @@ void DlnaDmsFreeChangeLists(DlnaDmsHdl *hdl) {
     hdl->pstLastDel = nullptr;
     hdl->ulLastDelCount = 0;
     gLastChangeDelSize = 0;
+}
+
+void DlnaDmsFreeAllTransferIdList() {
+    DlnaDmsHdl *hdl = pgstDlnaDmsHdl;
+    if (!hdl)
+        return;
+    for (DlnaDmsTransferNode *node = hdl->pstTransferList; node;) {
+        DlnaDmsTransferNode *next = node->pstNext;
+        free(node);
+        node = next;
+    }
+    hdl->pstTransferList = nullptr;
+    hdl->ulTransferCount = 0;
+}
+
+void DlnaDmsFreeAllShareDir() {
+    DlnaDmsHdl *hdl = pgstDlnaDmsHdl;
+    if (!hdl)
+        return;
+    for (char *&dir : hdl->apcSharedDirs) {
+        free(dir);
+        dir = nullptr;
+    }
+    hdl->ulSharedDirCount = 0;
 }

@@ -15,8 +15,26 @@
 
 #include "dlna_types.h"
 
-struct DlnaDmsEntry;         // in-memory entry tree (uploads, private files)
-struct DlnaDmsTransferNode;  // Import/Export transfer list
+struct DlnaDmsEntry;  // in-memory entry tree (uploads, private files)
+
+// One Import/Export transfer; the list is kept in creation order. Nodes
+// are heap records (calloc) owned by the list.
+enum DlnaDmsTransferStatus : uint32_t {
+    DLNA_DMS_TRANSFER_IN_PROGRESS = 0,
+    DLNA_DMS_TRANSFER_STOPPED = 1,
+    DLNA_DMS_TRANSFER_ERROR = 2,
+    DLNA_DMS_TRANSFER_COMPLETED = 3,
+};
+struct DlnaDmsTransferNode {
+    uint32_t ulTransferID;
+    int32_t iObjectId;
+    uint32_t ulItemUpdatedId;
+    uint32_t ulStatus;  // DlnaDmsTransferStatus
+    uint32_t ulTransferred;
+    uint32_t ulTotal;
+    DlnaDmsTransferNode *pstNext;
+    DlnaDmsTransferNode *pstPrev;
+};
 
 // At most this many distinct classes wait for the next ContentDirectory event.
 constexpr uint32_t DLNA_MAX_OBJECT_TYPE = 20;
@@ -51,10 +69,22 @@ struct DlnaDmsHdl {
     DlnaDmsEntry *pstRootEntry;
     uint32_t StateUpdateID;
     uint32_t bSrsChanged;                     // ScheduledRecording changed since the last event
+    // 1 once the counters came from the database: a re-registration (new
+    // name or product type) keeps the counters it has.
+    uint32_t bCountersLoaded;
 };
 
 extern DlnaDmsHdl *pgstDlnaDmsHdl;
 extern std::recursive_mutex gMetaDataMutex;
+// Lock order of the server: gAPIShareMutex (plain; serialises the sharing
+// and media APIs), then gMetaDataMutex, then gPrivateFileMutex (the
+// private-file list). gMimeStrMutex only after gMetaDataMutex is released.
+extern std::mutex gAPIShareMutex;
+extern std::recursive_mutex gPrivateFileMutex;
+// The default upload directory (application directory +
+// "/LuMoraDmsDefaultUploadDir"), heap text; owned by the default upload
+// container entry once that exists. Guarded by gMetaDataMutex.
+extern char *g_DLNADefaultDownloadContainerName;
 // Capacity of pgstDlnaDmsHdl->pstLastDel in pairs.
 extern uint32_t gLastChangeDelSize;
 
@@ -89,3 +119,8 @@ uint32_t DlnaDmsAllocChangeLists(DlnaDmsHdl *hdl);
 void DlnaDmsClearUpdateTypes(DlnaDmsHdl *hdl);
 // Frees both lists and clears their fields.
 void DlnaDmsFreeChangeLists(DlnaDmsHdl *hdl);
+
+// Frees every transfer node of the handle; head NULL, count 0.
+void DlnaDmsFreeAllTransferIdList();
+// Frees every shared-directory path of the handle; count 0.
+void DlnaDmsFreeAllShareDir();

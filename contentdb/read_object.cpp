@@ -1,0 +1,200 @@
+// The one-object read: the object's own rows (object, describing base row,
+// items or container row) in one small statement, then the rows of its
+// kind in another, read through the column map of the wide join. Two small
+// statements cost a fraction of the wide join's preparation.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "contentdb/db.h"
+#include "contentdb/readers.h"
+#include "contentdb/record_layout.h"
+#include "contentdb/wide_join_sql.h"
+#include "core/log.h"
+#include "dlna_types.h"
+#include "server/dms_handle.h"
+
+namespace {
+
+// Columns of the head statement: wide-join columns 0-20, then 28.
+constexpr int kHeadColumns = 21;
+constexpr int kHeadVideoTarget = 21;
+
+constexpr int kColReferenceId = 2;
+constexpr int kColTargetTable = 3;
+constexpr int kColBaseObjectId = 4;
+constexpr int kColItemsObjectId = 10;
+constexpr int kColItemsKind = 13;
+constexpr int kColContainerObjectId = 14;
+constexpr int kColContainerKind = 19;
+constexpr int kColVideoTarget = 28;
+
+// Photo columns that must hold a value.
+constexpr int kPhotoMandatory[] = {43, 47, 48, 49, 50};
+
+bool ReferenceCanShow(uint32_t kind) {
+    return kind == DLNA_DB_OBJ_VIDEO_ITEM || kind == DLNA_DB_OBJ_CHANNEL_ITEM || kind == DLNA_DB_OBJ_MUSIC_ITEM ||
+           kind == DLNA_DB_OBJ_PHOTO_ITEM || kind == DLNA_DB_OBJ_EPG_ITEM;
+}
+
+// The kind of the object: true with *kind, or false (logged) when the
+// object is not whole or cannot be shown.
+bool FindKind(const DlnaDBRowView &row, int32_t objectId, uint32_t *kind) {
+    const char *objectTable = DlnaDBNameOf(DLNA_TBL_OBJECT);
+    const char *target = row.Text(kColTargetTable);
+    if (!target) {
+        DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned OR TargetTableType is NULL!!", objectId,
+                   objectTable);
+        return false;
+    }
+    const char *kindName = nullptr;
+    if (strcmp(target, DlnaDBNameOf(DLNA_TBL_ITEMS_ALL)) == 0) {
+        if (row.IsNull(kColItemsObjectId)) {
+            DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned !!", objectId, target);
+            return false;
+        }
+        kindName = row.Text(kColItemsKind);
+    } else if (strcmp(target, DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL)) == 0) {
+        if (row.IsNull(kColContainerObjectId)) {
+            DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned !!", objectId, target);
+            return false;
+        }
+        kindName = row.Text(kColContainerKind);
+    } else {
+        DLNA_LLOGE("Invalid  Target_Table_Type: %sin Oblect_All table remove entry manually", target);
+        return false;
+    }
+    int32_t reference = row.Int(kColReferenceId);
+    if (row.IsNull(kColBaseObjectId)) {
+        if (reference != -1)
+            DLNA_LLOGE("Object with ReferenceID %d is Not Present in the %s Table Returned !!", reference, objectTable);
+        else
+            DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned !!", objectId,
+                       DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES));
+        return false;
+    }
+    if (DlnaDBKindOfName(kindName, row.Text(kColVideoTarget), kind) != DlnaDBKindMatch::Kind) {
+        DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
+        return false;
+    }
+    // Only items of these kinds are shown through a reference.
+    if (reference != -1 && !ReferenceCanShow(*kind)) {
+        DLNA_LLOGE("Object with ReferenceID %d is Not Present in the %s Table Returned !!", reference, objectTable);
+        return false;
+    }
+    return true;
+}
+
+bool PhotoComplete(const DlnaDBRowView &row, int32_t objectId) {
+    for (int column : kPhotoMandatory)
+        if (row.IsNull(column)) {
+            DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned OR any mandatory column is NULL !!",
+                       objectId, DlnaDBNameOf(DLNA_TBL_SB_IMAGE_ITEM));
+            return false;
+        }
+    return true;
+}
+
+void LogEmptyApplicationId(const DlnaDBRowView &row, uint32_t kind) {
+    int column = kind == DLNA_DB_OBJ_EPG_ITEM ? 104 : kind == DLNA_DB_OBJ_CHANNEL_ITEM ? 87 : -1;
+    if (column < 0)
+        return;
+    const char *id = row.Text(column);
+    if (!id || !*id)
+        DLNA_LLOGE("Get product Id error!acId = %s", id ? id : "");
+}
+
+// The container's children count, as the pages list them.
+uint32_t SetChildCount(int32_t objectId, const DlnaDBKindLayout &layout, DlnaDBResult *entry) {
+    uint32_t count = 0;
+    if (DlnaDBGetDirectChildCount(objectId, &count) != DLNA_RET_SUCCESS) {
+        DLNA_LLOGE("No Object is Present with the object id-:%d", objectId);
+        return DLNA_RET_FAILURE;
+    }
+    for (size_t i = 0; i < layout.fieldCount; ++i)
+        if (layout.fields[i].name && strcmp(layout.fields[i].name, "ChildCount") == 0)
+            memcpy(static_cast<char *>(DlnaDBRecordOf(entry)) + layout.fields[i].offset, &count, sizeof count);
+    return DLNA_RET_SUCCESS;
+}
+
+}  // namespace
+
+DlnaSql DlnaDBObjectHeadSql(int32_t objectId) {
+    return DlnaSql(DLNA_SQL_LEN,
+                   "SELECT " DLNA_DB_OBJECT_COLUMNS ", I.*, K.*, V.TargetTableType FROM DLNAObjectTable B LEFT "
+                   "JOIN" DLNA_DB_DESCRIBING_BASE_ROW " LEFT JOIN DLNAItemsALLTable I ON I.ObjectId = B.ObjectId LEFT "
+                   "JOIN DLNAContainerALLTable K ON K.ObjectId = " DLNA_DB_TARGET_OF("B") " LEFT JOIN "
+                   "DLNAVideoItemTable V ON V.ObjectId = " DLNA_DB_TARGET_OF("B") " WHERE B.ObjectId = %d",
+                   objectId);
+}
+
+DlnaSql DlnaDBObjectKindSql(uint32_t kind, int32_t targetId) {
+    const DlnaDBKindLayout *layout = DlnaDBLayoutOfKind(kind);
+    if (!layout || !layout->tables[0].name)
+        return DlnaSql(DLNA_SQL_LEN, "SELECT %d", targetId);
+    if (!layout->tables[1].name)
+        return DlnaSql(DLNA_SQL_LEN, "SELECT * FROM %q WHERE ObjectId = %d", layout->tables[0].name, targetId);
+    return DlnaSql(DLNA_SQL_LEN, "SELECT * FROM %q T1, %q T2 WHERE T1.ObjectId = %d AND T2.ObjectId = %d",
+                   layout->tables[0].name, layout->tables[1].name, targetId, targetId);
+}
+
+uint32_t DlnaDBGetMetadata(uint32_t objectId, DlnaDBResult **out) {
+    if (!out || !DlnaDBReadsAllowed())
+        return DLNA_RET_FAILURE;
+    const int32_t id = static_cast<int32_t>(objectId);
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    DlnaDBStmt head;
+    if (head.Prepare(DlnaDBObjectHeadSql(id)) != SQLITE_OK)
+        return DLNA_RET_FAILURE;
+    int rc = head.Step();
+    if (rc == SQLITE_DONE)
+        DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned OR TargetTableType is NULL!!", id,
+                   DlnaDBNameOf(DLNA_TBL_OBJECT));
+    DlnaDBRowView row;
+    row.Add(0, kHeadColumns, head, 0);
+    row.Add(kColVideoTarget, 1, head, kHeadVideoTarget);
+    uint32_t kind = 0;
+    if (rc != SQLITE_ROW || !FindKind(row, id, &kind)) {
+        DLNA_LLOGE("Finding MetaDataType or/and Allocating for Metadatype failed");
+        return DLNA_RET_FAILURE;
+    }
+    const DlnaDBKindLayout *layout = DlnaDBLayoutOfKind(kind);
+    // The kind's rows are its target's.
+    const int32_t target = row.Int(kColBaseObjectId);
+    DlnaDBStmt kindRows;
+    if (!layout || kindRows.Prepare(DlnaDBObjectKindSql(kind, target)) != SQLITE_OK)
+        return DLNA_RET_FAILURE;
+    if ((rc = kindRows.Step()) != SQLITE_ROW) {
+        if (rc == SQLITE_DONE)
+            DLNA_LLOGE("Object with id %d is Not Present in the %s Table Returned !!", target,
+                       layout->tables[0].name ? layout->tables[0].name : layout->kindName);
+        DLNA_LLOGE("Filling MetaData Contents for Object Failed");
+        return DLNA_RET_FAILURE;
+    }
+    if (layout->tables[0].name)
+        row.Add(layout->tables[0].first, layout->tables[0].count, kindRows, 0);
+    if (layout->tables[1].name)
+        row.Add(layout->tables[1].first, layout->tables[1].count, kindRows, layout->tables[0].count);
+    if (kind == DLNA_DB_OBJ_PHOTO_ITEM && !PhotoComplete(row, id)) {
+        DLNA_LLOGE("Filling MetaData Contents for Object Failed");
+        return DLNA_RET_FAILURE;
+    }
+    LogEmptyApplicationId(row, kind);
+
+    auto *entry = static_cast<DlnaDBResult *>(calloc(1, sizeof(DlnaDBResult)));
+    if (!entry) {
+        DLNA_LLOGE("Failed to Allocate Memory while  Preparing Result For Query");
+        return DLNA_RET_FAILURE;
+    }
+    uint32_t ret = DlnaDBFillRecordFromRow(row, *layout, true, entry);
+    if (ret == DLNA_RET_SUCCESS && layout->container)
+        ret = SetChildCount(id, *layout, entry);
+    if (ret != DLNA_RET_SUCCESS) {
+        DLNA_LLOGE("Filling MetaData Contents for Object Failed");
+        DlnaDBFreeResult(entry);
+        free(entry);
+        return DLNA_RET_FAILURE;
+    }
+    *out = entry;
+    return DLNA_RET_SUCCESS;
+}

@@ -1,0 +1,57 @@
+// Shared directories in the content database: a chain of storage-folder
+// containers below File_System (7), one per path component, each titled
+// with its component as it stands (raw; compared exactly, case and all).
+//
+// Paths are texts of at most 1022 characters with "/" as the separator and
+// a leading "/".
+#pragma once
+
+#include <cstdint>
+
+#include "contentdb/add_context.h"
+#include "dlna_dms.h"
+
+constexpr uint32_t DLNA_DMS_DIR_PATH_MAX = 1022;
+
+// Records a directory (a file's directory when appendSlash is 0: the text
+// after the last "/" is then a file name) as its folder chain, reusing the
+// folders that exist: 0 with *outFolderId (when given) the deepest folder;
+// 1 for a bad path; the chain adder's code otherwise (0x0FFFFFFF for a path
+// with no component).
+uint32_t DlnaDmsDBAddEmptyDirToDB(const char *dirPath, uint32_t appendSlash, uint32_t *outFolderId,
+                                  const DlnaDBAddContext *context = nullptr);
+
+// Adds one file (fileName given) or scans a whole directory (fileName
+// NULL) of a shared directory; pathIsFile says that dirPath already is the
+// file's full path. The scanner's result; 1 for a bad path or a missing
+// file.
+uint32_t DlnaDBDmsHandleAddFiles(const char *dirPath, const char *fileName, uint32_t *outObjectId,
+                                 uint32_t pathIsFile);
+
+// The deepest folder of a directory's chain: 0 with *outFolderId, 1 when
+// some component has no folder.
+uint32_t DlnaDmsCheckDirExist(const char *dirPath, uint32_t *outFolderId);
+// The walk behind it: the components between position and end (each
+// "/name/"), starting below parentId.
+uint32_t DlnaDmsDirExistInDB(const char *position, const char *end, uint32_t parentId, uint32_t *outFolderId);
+
+// ParentId of an object: 0 with *outParentId, 1 when it has no row.
+uint32_t DlnaDmsGetPhyContainerParentIdDB(uint32_t objectId, uint32_t *outParentId);
+
+// Removes a folder that is empty (or holds only empty folders) and then the
+// folders above it that it leaves empty, up to File_System, which stays.
+// 1 when the folder still holds an item: nothing is deleted then. Folders
+// go through the delete cascade, so their parents' counters stay right.
+uint32_t DlnaDmsDelPhyContainerDB(uint32_t folderId);
+// The folder and the empty folders below it: 0, 1 when one holds an item.
+uint32_t DlnaDmsDelChildPhyContainerDB(uint32_t objectId);
+// folderId and its ancestors while they are empty storage folders: 0.
+uint32_t DlnaDmsDelParentPhyContainerDB(uint32_t folderId);
+
+// Renames the photo album current->stTitle below Photo_Album to
+// updated->stTitle and replaces its description and date: 0 or 1.
+uint32_t DlnaDBUpdateLogicalContainer(const DlnaDmsCatalogInfo *current, const DlnaDmsCatalogInfo *updated);
+
+// ParentId of the first object titled with the path's last component: the
+// id; 0 when there is none; 1 for an empty path or a failed query.
+uint32_t DlnaDmsDBGetParentId(const char *path);

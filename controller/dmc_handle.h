@@ -1,0 +1,108 @@
+// The media controller: its process-wide handle with the application's
+// callback table and the tracked peers, and what its parts share.
+//
+// Locks: gSendActionMutex (plain) is taken before gGetContentMutex
+// (recursive, core/peer_devices.h), which guards the handle's peers,
+// gDlnaDevList and every per-device word. No network call is made while
+// gGetContentMutex is held. Callback slots are written under gAPIInitMutex
+// and read without a lock.
+#pragma once
+
+#include <upnp.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "core/peer_description.h"
+#include "core/peer_devices.h"
+#include "dlna_dmc.h"
+
+struct DlnaDmcIndHdl {
+    DlnaDmpDeviceUpInd pFnDlnaDmpDeviceUpInd;
+    DlnaDmpDeviceDownInd pFnDlnaDmpDeviceDownInd;
+    DlnaDmcBrowseResultInd pFnDlnaDmcBrowseResultInd;
+    DlnaDmcSyncMuteInd pFnDlnaDmcSyncMute;
+    DlnaDmcSyncVolumeInd pFnDlnaDmcSyncVolume;
+    DlnaDmcTransferIDsInd pfnTransferIDsInd;
+    DlnaDmcPeerEventInd pFnDlnaDmcPeerEventInd;
+    DlnaDmcKorvexIdInd pfnKorvexIdInd;
+    DlnaDmcUpdateRecordScheduleInd pFnDlnaDmcUpdateRecordScheduleInd;
+    DlnaDmcNeedSubscribeInd pFnDlnaDmcNeedSubscribeInd;
+    DlnaDmcEventNotifyInd pFnDlnaDmcEventNotifyInd;
+    DlnaDmcCacheInd pFnDlnaDmcCacheInd;
+};
+
+struct DlnaDmcHdl {
+    std::atomic<uint32_t> bIsRunning{0};  // written under gGetContentMutex
+    UpnpClient_Handle iClientHandle = -1;
+    DlnaDmcIndHdl stIndHdl{};
+    DlnaPeerDevList stPeers;              // the tracked servers and renderers
+};
+
+extern DlnaDmcHdl g_stDlnaDmcHdl;
+// Every synchronous action of the controller runs under it, one at a time.
+extern std::mutex gSendActionMutex;
+
+// The standard service types (DlnaServiceType order); a peer service of
+// another type text is subscribed only when the application asks for it.
+extern const char *const kDlnaDmcStandardServiceTypes[8];
+bool DlnaDmcIsStandardServiceType(const char *serviceType);
+
+// What the controller wants of the devices it discovers.
+constexpr DlnaClientTypeMask kDlnaDmcTypeMask{3, 207};
+
+// Heart-beat period per device, and the misses in a row that remove it.
+constexpr int64_t kDlnaDmcHeartBeatMs = 5000;
+constexpr uint32_t kDlnaDmcHeartBeatMaxMisses = 3;
+// Subscription time-out asked of peers, seconds.
+constexpr int kDlnaDmcSubscribeTimeout = 300;
+
+// ---- Start and stop (the role life cycle) ----
+int32_t DlnaDmcInit();
+int32_t DlnaDmcDeInit();
+bool DlnaDmcIsRunning();  // under gGetContentMutex where it must stay true
+
+// ---- Synchronous action ----
+// Sends the action to the device's service of exactly that type and waits
+// for the answer. 0 with *responseType (DlnaDmcResponseType) and, when
+// asked for, *response (the caller frees it); -1 when no tracked peer has
+// the id; 1 when the controller is not running, the device has no such
+// service or memory runs out; the SDK's error code for an argument that
+// cannot be added, a failed send or a SOAP error (its UPnP code).
+int32_t DlnaDmcSendAction(uint32_t deviceId, const char *actionName, const char *serviceType,
+                          const char *const *names, const char *const *values, int32_t count,
+                          uint32_t *responseType, IXML_Document **response);
+
+// ---- Tracking (SDK callback and timer threads) ----
+int DlnaDmcDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie);
+int32_t DlnaDmcProcAdvrOrSearchResponse(const UpnpDiscovery *record);
+int32_t DlnaDmcProcByeBye(const UpnpDiscovery *record);
+int32_t DlnaDmcProcessPeerDevice(const char *udn, std::unique_ptr<DlnaPeerDev> node, const DlnaClientTypeMask *mask,
+                                 DlnaDeviceInfo *info);
+// 1 when the device has its kind's mandatory services, else 0.
+int32_t DlnaDmcISValidDeviceType(const DlnaPeerDev *dev);
+// 0 when the controller subscribes to the service, else 1.
+int32_t DlnaCheckNeedSubscribe(const DlnaSrvInfo *service);
+// Subscribes to every wanted service of the device that has just been
+// added (the content lock held, released around each subscription), and
+// starts the automatic browse of a server. 0; 1 when the device is gone or
+// was removed here.
+using DlnaContentLock = std::unique_lock<std::recursive_mutex>;
+int32_t DlnaDmcSubscribeDevice(DlnaContentLock &lock, uint32_t deviceId, const std::string &udn);
+// A subscription renewal failed: subscribe again once or twice, else
+// remove the device (the content lock held, released around the calls).
+void DlnaDmcProcessAutoRenewalFail(DlnaContentLock &lock, const UpnpEventSubscribe *event);
+// Starts the heart-beat of a device (content lock held).
+void DlnaDmcStartHeartBeat(DlnaPeerDev *dev);
+void *DlnaDmcHeartBeatTimeout2(void *deviceId);
+// Removes the device and its gDlnaDevList entry (content lock held).
+void DlnaDmcRemoveDevice(const char *uuid);
+
+// ---- Built by the event processing, the browse cycle and the cache ----
+void DlnaDmcProcessEvent(const UpnpEvent *event);
+int32_t DlnaDmcStartBrowseProc(DlnaPeerDev *server);
+int32_t DlnaDmcProcessActionResponse(const UpnpActionComplete *answer, uint32_t deviceId);
+int32_t DlnaDmcCacheInit(const DlnaCacheConfig *config);
+void DlnaDmcCacheDeInit();
+int32_t DlnaDmcStartCacheTask(uint32_t deviceId);

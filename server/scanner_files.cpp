@@ -1,0 +1,170 @@
+// One scanned file: its kind from the MIME table, its date, the probe, its
+// companions, and the record handed to the file adder.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "contentdb/db.h"
+#include "contentdb/shared_dirs.h"
+#include "contentdb/statement.h"
+#include "core/log.h"
+#include "server/media_adders.h"
+#include "server/media_probe.h"
+#include "server/scanner.h"
+
+namespace {
+
+constexpr const char *kPhotoClass = "object.item.imageItem.photo";
+constexpr const char *kMusicClass = "object.item.audioItem.musicTrack";
+constexpr const char *kVideoClass = "object.item.videoItem";
+
+DlnaString View(const std::string &text) {
+    return DlnaString{reinterpret_cast<unsigned char *>(const_cast<char *>(text.data())),
+                      static_cast<uint32_t>(text.size())};
+}
+
+// The file's modification time as the records store it: the date with
+// leading zeros, the time without (9:05:07 on 30 April 2014 is
+// "2014-04-30T9:5:7").
+bool DateText(const char *path, std::string *out) {
+    struct stat st {};
+    if (stat(path, &st) != 0)
+        return false;
+    struct tm local {};
+    if (!localtime_r(&st.st_mtime, &local))
+        return false;
+    char text[64];
+    snprintf(text, sizeof text, "%04d-%02d-%02dT%d:%d:%d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+             local.tm_hour, local.tm_min, local.tm_sec);
+    *out = text;
+    return true;
+}
+
+struct ScannedFile {
+    const char *path;
+    uint64_t size;
+    std::string protocolInfo;
+    std::string date;
+    DlnaDmsProbeResult probe;
+};
+
+uint32_t AddPhoto(const ScannedFile &f, uint32_t *out) {
+    DlnaDmsPhotoMediaInfo rec{};
+    std::string uri(f.path);
+    rec.stMimeType = View(f.protocolInfo);
+    rec.stPhotoURI = View(uri);
+    rec.ullSize = f.size;
+    rec.stDateTaken = View(f.date);
+    rec.ulWidth = f.probe.width;
+    rec.ulHeight = f.probe.height;
+    DlnaDBAddContext ctx{1, nullptr, nullptr, nullptr};
+    uint32_t ret = DlnaDmsAddPhotoToFileSystem(&rec, out, &ctx);
+    if (ret != DLNA_RET_SUCCESS && ret != DLNA_RET_ALREADY_PRESENT)
+        DLNA_LOGE("Failed to add photo record to table");
+    return ret;
+}
+
+uint32_t AddMusic(const ScannedFile &f, uint32_t *out) {
+    DlnaString lyric{};
+    if (DlnaDmsGetShareFileLyricInfo(f.path, &lyric) != DLNA_RET_SUCCESS)
+        return DLNA_RET_FAILURE;
+    std::unique_ptr<unsigned char, decltype(&free)> lyricOwner(lyric.pucBuf, &free);
+    DlnaDmsMusicMediaInfo rec{};
+    std::string uri(f.path);
+    rec.stMimeType = View(f.protocolInfo);
+    rec.stMusicURI = View(uri);
+    rec.ullSize = f.size;
+    rec.stDuration = View(f.probe.duration);
+    rec.stDateAdded = View(f.date);
+    rec.stArtist = View(f.probe.artist);
+    rec.stAlbum = View(f.probe.album);
+    rec.stGenre = View(f.probe.genre);
+    DlnaDBAddContext ctx{1, nullptr, &lyric, nullptr};
+    uint32_t ret = DlnaDmsAddMusicToFileSystem(&rec, out, &ctx);
+    if (ret != DLNA_RET_SUCCESS && ret != DLNA_RET_ALREADY_PRESENT)
+        DLNA_LOGE("Failed to add music record to table");
+    return ret;
+}
+
+uint32_t AddVideo(const ScannedFile &f, uint32_t *out) {
+    std::unique_ptr<DlnaDmsSubTitleList, decltype(&DlnaDmsFreeSubTitleList)> subtitles(CreateSubTitleList(),
+                                                                                         &DlnaDmsFreeSubTitleList);
+    if (!subtitles || DlnaDmsGetShareFileSubTitleInfo(f.path, g_pcSubTitleSuffixList, 2, subtitles.get()) !=
+                          DLNA_RET_SUCCESS)
+        return DLNA_RET_FAILURE;
+    DlnaDmsVideoMediaInfo rec{};
+    std::string uri(f.path);
+    rec.stMimeType = View(f.protocolInfo);
+    rec.stVideoURI = View(uri);
+    rec.ullSize = f.size;
+    rec.stDuration = View(f.probe.duration);
+    rec.stDateTaken = View(f.date);
+    rec.ulWidth = f.probe.width;
+    rec.ulHeight = f.probe.height;
+    DlnaDBAddContext ctx{1, nullptr, nullptr, subtitles.get()};
+    uint32_t ret = DlnaDmsAddVideoToFileSystem(&rec, out, &ctx);
+    if (ret != DLNA_RET_SUCCESS && ret != DLNA_RET_ALREADY_PRESENT)
+        DLNA_LOGE("Failed to add video record to table");
+    return ret;
+}
+
+// Whether the scan stored this file before (its folder holds its title):
+// sharing again, as after every start, then costs no probe.
+bool AlreadyStored(const char *fullPath, const char *fileName) {
+    const char *slash = strrchr(fullPath, '/');
+    if (!slash || slash == fullPath)
+        return false;
+    uint32_t folder = 0;
+    if (DlnaDmsCheckDirExist(std::string(fullPath, slash).c_str(), &folder) != DLNA_RET_SUCCESS)
+        return false;
+    DlnaSql sql(DLNA_SQL_LEN,
+                "SELECT o.ObjectId FROM %q o JOIN %q b ON b.ObjectId = o.ObjectId WHERE o.ParentId = %d AND "
+                "b.Title = '%q'",
+                DlnaDBNameOf(DLNA_TBL_OBJECT), DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), static_cast<int32_t>(folder),
+                fileName);
+    return DlnaDBQueryInt64(sql, nullptr) == SQLITE_ROW;
+}
+
+}  // namespace
+
+uint32_t DlnaDmsAddItemToDB(const char *fullPath, const char *fileName, uint64_t size, uint32_t *outObjectId) {
+    if (!fullPath || !fileName)
+        return DLNA_RET_FAILURE;
+    if (size == 0) {
+        DLNA_LOGI("this file size is 0 : %s ", fullPath);
+        return DLNA_RET_SUCCESS;
+    }
+    DlnaDmsMimeRow row;
+    if (!DlnaCheckMimeTypeInDms(DlnaGetExtension(fileName), &row)) {
+        // Not media, but its directory is part of the shared tree.
+        DLNA_LOGI("Mime type is not valid ");
+        return DlnaDmsDBAddEmptyDirToDB(fullPath, 0, nullptr);
+    }
+    if (AlreadyStored(fullPath, fileName))
+        return DLNA_RET_ALREADY_PRESENT;
+    ScannedFile f{fullPath, size, row.protocolInfo, std::string(), DlnaDmsProbeResult{}};
+    if (!DateText(fullPath, &f.date))
+        return DLNA_RET_FAILURE;
+    uint32_t probeKind;
+    uint32_t (*add)(const ScannedFile &, uint32_t *);
+    if (row.upnpClass == kPhotoClass) {
+        probeKind = DLNA_DMS_PROBE_PHOTO;
+        add = AddPhoto;
+    } else if (row.upnpClass == kMusicClass) {
+        probeKind = DLNA_DMS_PROBE_MUSIC;
+        add = AddMusic;
+    } else if (row.upnpClass == kVideoClass) {
+        probeKind = DLNA_DMS_PROBE_VIDEO;
+        add = AddVideo;
+    } else {
+        return DLNA_RET_SUCCESS;  // playlists and texts are not published
+    }
+    // A file FFmpeg cannot read is still published, without duration and size.
+    DlnaDmsGetMetadataExtendForDB(fullPath, probeKind, &f.probe);
+    return add(f, outObjectId);
+}

@@ -1,0 +1,269 @@
+"""A small UPnP device with crafted descriptions, for the controller's tests.
+
+    crafted_device.py ADDRESS PORT SCENARIO[,SCENARIO...]
+
+Serves the descriptions of the named scenarios over HTTP on ADDRESS:PORT,
+advertises each root device with SSDP (alive at start, answers to M-SEARCH,
+bye-bye on SIGTERM or on the stdin line "byebye NAME") and answers SOAP
+actions: every action answers its out-argument "Path" with the control path
+it reached, except an action named "Fail", which answers the UPnP fault 718.
+SUBSCRIBE is accepted. Every HTTP request is printed as one JSON line
+{"method", "path", "status"}; "ready" is printed once everything listens.
+
+Scenarios:
+  embedded  MediaServer root with its own services and an embedded
+            MediaRenderer with other services of its own
+  nobase    MediaRenderer without URLBase, relative URLs
+  scpd404   MediaRenderer whose AVTransport SCPD answers 404
+  shortudn  MediaRenderer whose UDN is the four characters "uuid"
+  unwanted  a Printer
+  router    an InternetGatewayDevice with an embedded WANDevice
+"""
+
+import json
+import signal
+import socket
+import struct
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ADDRESS, PORT = sys.argv[1], int(sys.argv[2])
+SCENARIOS = sys.argv[3].split(",")
+SSDP = ("239.255.255.250", 1900)
+MAX_AGE = 1800
+
+CDS = "urn:schemas-upnp-org:service:ContentDirectory:1"
+CMS = "urn:schemas-upnp-org:service:ConnectionManager:1"
+AVT = "urn:schemas-upnp-org:service:AVTransport:1"
+RCS = "urn:schemas-upnp-org:service:RenderingControl:1"
+SERVICE_IDS = {CDS: "urn:upnp-org:serviceId:ContentDirectory", CMS: "urn:upnp-org:serviceId:ConnectionManager",
+               AVT: "urn:upnp-org:serviceId:AVTransport", RCS: "urn:upnp-org:serviceId:RenderingControl"}
+SCPD = ('<?xml version="1.0"?><scpd xmlns="urn:schemas-upnp-org:service-1-0">'
+        '<specVersion><major>1</major><minor>0</minor></specVersion><actionList>'
+        '<action><name>Probe</name><argumentList><argument><name>Path</name><direction>out</direction>'
+        '<relatedStateVariable>A_ARG_TYPE_Path</relatedStateVariable></argument></argumentList></action>'
+        '<action><name>Fail</name></action></actionList><serviceStateTable>'
+        '<stateVariable sendEvents="no"><name>A_ARG_TYPE_Path</name><dataType>string</dataType></stateVariable>'
+        '</serviceStateTable></scpd>')
+
+
+def service(prefix, stype):
+    """A service element with URLs relative to the base, under prefix/."""
+    return ("<service><serviceType>%s</serviceType><serviceId>%s</serviceId>"
+            "<SCPDURL>%s/scpd.xml</SCPDURL><controlURL>%s/control</controlURL>"
+            "<eventSubURL>%s/event</eventSubURL></service>" % (stype, SERVICE_IDS[stype], prefix, prefix, prefix))
+
+
+def device(dtype, udn, name, services, embedded=""):
+    body = ("<device><deviceType>%s</deviceType><friendlyName>%s</friendlyName>"
+            "<manufacturer>Crafted</manufacturer><modelName>crafted</modelName><UDN>%s</UDN>"
+            % (dtype, name, udn))
+    if services:
+        body += "<serviceList>%s</serviceList>" % "".join(services)
+    if embedded:
+        body += "<deviceList>%s</deviceList>" % embedded
+    return body + "</device>"
+
+
+def root(dev, base=True):
+    url_base = "<URLBase>http://%s:%d/</URLBase>" % (ADDRESS, PORT) if base else ""
+    return ('<?xml version="1.0"?><root xmlns="urn:schemas-upnp-org:device-1-0">'
+            '<specVersion><major>1</major><minor>0</minor></specVersion>%s%s</root>' % (url_base, dev))
+
+
+MS = "urn:schemas-upnp-org:device:MediaServer:1"
+MR = "urn:schemas-upnp-org:device:MediaRenderer:1"
+
+
+def scenario(name):
+    """(root UUID text as advertised, device type, description text, 404 paths)."""
+    if name == "embedded":
+        inner = device(MR, "uuid:crafted-embedded", "Crafted Embedded",
+                       [service("emb/cms", CMS), service("emb/rcs", RCS), service("emb/avt", AVT)])
+        text = root(device(MS, "uuid:crafted-root", "Crafted Root",
+                           [service("root/cds", CDS), service("root/cms", CMS)], inner))
+        return [("uuid:crafted-root", MS, text, ()), ("uuid:crafted-embedded", MR, None, ())]
+    if name == "nobase":
+        text = root(device(MR, "uuid:crafted-nobase", "Crafted NoBase",
+                           [service("nb/cms", CMS), service("nb/rcs", RCS)]), base=False)
+        return [("uuid:crafted-nobase", MR, text, ())]
+    if name == "scpd404":
+        text = root(device(MR, "uuid:crafted-scpd404", "Crafted Scpd404",
+                           [service("s4/cms", CMS), service("s4/rcs", RCS), service("s4/avt", AVT)]))
+        return [("uuid:crafted-scpd404", MR, text, ("/s4/avt/scpd.xml",))]
+    if name == "shortudn":
+        text = root(device(MR, "uuid", "Crafted Short", [service("su/cms", CMS), service("su/rcs", RCS)]))
+        return [("uuid:crafted-short", MR, text, ())]
+    if name == "unwanted":
+        text = root(device("urn:schemas-upnp-org:device:Printer:1", "uuid:crafted-printer", "Crafted Printer",
+                           [service("pr/cms", CMS)]))
+        return [("uuid:crafted-printer", "urn:schemas-upnp-org:device:Printer:1", text, ())]
+    if name == "router":
+        inner = device("urn:schemas-upnp-org:device:WANDevice:1", "uuid:crafted-wan", "Crafted WAN",
+                       [service("wan/cms", CMS)])
+        text = root(device("urn:schemas-upnp-org:device:InternetGatewayDevice:1", "uuid:crafted-router",
+                           "Crafted Router", [service("gw/cms", CMS)], inner))
+        return [("uuid:crafted-router", "urn:schemas-upnp-org:device:InternetGatewayDevice:1", text, ())]
+    raise SystemExit("unknown scenario " + name)
+
+
+# name -> list of (uuid, device type, description path or None)
+DEVICES = {}
+DOCUMENTS = {}
+MISSING = set()
+for sc in SCENARIOS:
+    entries = scenario(sc)
+    path = "/%s/desc.xml" % sc
+    DOCUMENTS[path] = entries[0][2]
+    DEVICES[sc] = [(uuid, dtype, path) for uuid, dtype, _, _ in entries]
+    for uuid, dtype, _, missing in entries:
+        MISSING.update(missing)
+
+OUT_LOCK = threading.Lock()
+
+
+def emit(obj):
+    with OUT_LOCK:
+        print(json.dumps(obj), flush=True)
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body=b"", ctype="text/xml; charset=\"utf-8\"", extra=()):
+        emit({"method": self.command, "path": self.path, "status": status})
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in extra:
+            self.send_header(k, v)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path in MISSING:
+            return self.answer(404)
+        if self.path in DOCUMENTS:
+            return self.answer(200, DOCUMENTS[self.path].encode())
+        if self.path.endswith("/scpd.xml"):
+            return self.answer(200, SCPD.encode())
+        return self.answer(404)
+
+    do_HEAD = do_GET
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        self.rfile.read(length)
+        soap_action = self.headers.get("SOAPACTION", "").strip('"')
+        stype, _, action = soap_action.partition("#")
+        if action == "Fail":
+            body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
+                    's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body><s:Fault>'
+                    '<faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>'
+                    '<UPnPError xmlns="urn:schemas-upnp-org:control-1-0"><errorCode>718</errorCode>'
+                    '<errorDescription>Crafted fault</errorDescription></UPnPError></detail></s:Fault>'
+                    '</s:Body></s:Envelope>')
+            return self.answer(500, body.encode())
+        body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
+                's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
+                '<u:%sResponse xmlns:u="%s"><Path>%s</Path></u:%sResponse></s:Body></s:Envelope>'
+                % (action, stype, self.path, action))
+        return self.answer(200, body.encode())
+
+    def do_SUBSCRIBE(self):
+        self.answer(200, extra=(("SID", "uuid:crafted-sid-%d" % time.monotonic_ns()),
+                                ("TIMEOUT", "Second-300")))
+
+    def do_UNSUBSCRIBE(self):
+        self.answer(200)
+
+
+def notifications(nts):
+    """(NT, USN) pairs of one root device entry list."""
+    out = []
+    for uuid, dtype, path in nts:
+        if path is not None:
+            out.append(("upnp:rootdevice", uuid + "::upnp:rootdevice", path))
+        out.append((uuid, uuid, path))
+        out.append((dtype, uuid + "::" + dtype, path))
+    return out
+
+
+def describe_path(entries):
+    return next(p for _, _, p in entries if p is not None)
+
+
+def send_notify(sock, entries, sub):
+    location = "http://%s:%d%s" % (ADDRESS, PORT, describe_path(entries))
+    for nt, usn, _ in notifications(entries):
+        msg = ("NOTIFY * HTTP/1.1\r\nHOST: 239.255.255.250:1900\r\nCACHE-CONTROL: max-age=%d\r\n"
+               "LOCATION: %s\r\nNT: %s\r\nNTS: %s\r\nSERVER: Linux/1.0 UPnP/1.0 crafted/1.0\r\n"
+               "USN: %s\r\n\r\n" % (MAX_AGE, location, nt, sub, usn))
+        sock.sendto(msg.encode(), SSDP)
+
+
+def ssdp_loop(sock_in, sock_out):
+    while True:
+        try:
+            data, peer = sock_in.recvfrom(65535)
+        except OSError:
+            return
+        text = data.decode("utf-8", "replace")
+        if not text.startswith("M-SEARCH"):
+            continue
+        st = ""
+        for line in text.split("\r\n"):
+            if line.upper().startswith("ST:"):
+                st = line[3:].strip()
+        for entries in DEVICES.values():
+            location = "http://%s:%d%s" % (ADDRESS, PORT, describe_path(entries))
+            for nt, usn, _ in notifications(entries):
+                if st in ("ssdp:all", nt):
+                    msg = ("HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=%d\r\nEXT:\r\nLOCATION: %s\r\n"
+                           "SERVER: Linux/1.0 UPnP/1.0 crafted/1.0\r\nST: %s\r\nUSN: %s\r\n\r\n"
+                           % (MAX_AGE, location, nt, usn))
+                    sock_out.sendto(msg.encode(), peer)
+
+
+def main():
+    server = ThreadingHTTPServer((ADDRESS, PORT), Handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    sock_in = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_UDP)
+    sock_in.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock_in.bind(("", 1900))
+    mreq = struct.pack("4s4s", socket.inet_aton(SSDP[0]), socket.inet_aton(ADDRESS))
+    sock_in.setsockopt(socket.IPPROTO_IP, socket.IP_ADD_MEMBERSHIP, mreq)
+    sock_out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM, socket.IPPROTO_UDP)
+    sock_out.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_IF, socket.inet_aton(ADDRESS))
+    sock_out.setsockopt(socket.IPPROTO_IP, socket.IP_MULTICAST_TTL, 2)
+    sock_out.bind((ADDRESS, 0))
+    threading.Thread(target=ssdp_loop, args=(sock_in, sock_out), daemon=True).start()
+
+    def byebye_all(*_):
+        for entries in DEVICES.values():
+            send_notify(sock_out, entries, "ssdp:byebye")
+        sys.exit(0)
+
+    signal.signal(signal.SIGTERM, byebye_all)
+    for entries in DEVICES.values():
+        send_notify(sock_out, entries, "ssdp:alive")
+    emit({"ready": True})
+    for line in sys.stdin:
+        words = line.split()
+        if len(words) == 2 and words[0] in ("byebye", "alive") and words[1] in DEVICES:
+            send_notify(sock_out, DEVICES[words[1]], "ssdp:" + words[0])
+            emit({"sent": words[0], "device": words[1]})
+    while True:
+        time.sleep(3600)
+
+
+if __name__ == "__main__":
+    main()
