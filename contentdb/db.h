@@ -116,3 +116,21 @@ uint32_t DlnaDBCreateTransactionwithSavePoint();
 // back, so that no transaction stays open; 1.
 uint32_t DlnaDBCommitTransaction();
 uint32_t DlnaDBRollbackTransactionToSavePoint();
+
+// ---- Write batches ----
+//
+// Many operations' writes in one transaction: each operation keeps its own
+// savepoint (a failed one still rolls back alone), but the file is written
+// and its journal made once per batch instead of once per operation. A
+// batch holds gMetaDataMutex from its begin to its end, so keep it short
+// (the scanner probes its files before it opens one). Batches do not nest.
+// Begin: 0, or 1 (no connection, one open already, or BEGIN failed). End:
+// commits; 0, or 1 when the commit failed (then the batch's writes are
+// rolled back and lost) or none is open.
+uint32_t DlnaDBBeginWriteBatch();
+uint32_t DlnaDBEndWriteBatch();
+// Inside this thread's open batch: notes an ObjectId handed out, so that
+// the batch records the highest one (PRAGMA user_version) once, with its
+// commit, instead of once per id. false when no batch of this thread is
+// open (record it at once).
+bool DlnaDBNoteBatchObjectId(int32_t objectId);

@@ -17,6 +17,13 @@ namespace {
 
 // The thread whose savepoint is open; a default id when none is.
 std::atomic<std::thread::id> g_owner{std::thread::id()};
+// The thread whose write batch is open; a default id when none is.
+std::atomic<std::thread::id> g_batchOwner{std::thread::id()};
+// The highest ObjectId handed out inside the open batch; 0 for none.
+// Used only by the batch's own thread.
+int32_t g_batchObjectId = 0;
+
+bool BatchOwnedByThisThread() { return g_batchOwner.load() == std::this_thread::get_id(); }
 
 bool OwnedByThisThread() { return g_owner.load() == std::this_thread::get_id(); }
 
@@ -88,4 +95,53 @@ uint32_t DlnaDBCommitTransaction() {
                sqlite3_errmsg(connection), sqlite3_errcode(connection));
     DlnaDBRollbackTransactionToSavePoint();
     return DLNA_RET_FAILURE;
+}
+
+uint32_t DlnaDBBeginWriteBatch() {
+    sqlite3 *connection = DlnaDBConnection();
+    if (!DlnaDBBackendIsSqlite() || !connection)
+        return DLNA_RET_FAILURE;
+    gMetaDataMutex.lock();
+    // Inside a batch or an open savepoint BEGIN would fail; refuse first.
+    if (BatchOwnedByThisThread() || OwnedByThisThread() ||
+        !sqlite3_get_autocommit(connection) || DlnaDBExecOn(connection, "BEGIN") != DLNA_RET_SUCCESS) {
+        gMetaDataMutex.unlock();
+        return DLNA_RET_FAILURE;
+    }
+    g_batchObjectId = 0;
+    g_batchOwner.store(std::this_thread::get_id());
+    return DLNA_RET_SUCCESS;
+}
+
+bool DlnaDBNoteBatchObjectId(int32_t objectId) {
+    if (!BatchOwnedByThisThread())
+        return false;
+    if (objectId > g_batchObjectId)
+        g_batchObjectId = objectId;
+    return true;
+}
+
+uint32_t DlnaDBEndWriteBatch() {
+    if (!BatchOwnedByThisThread())
+        return DLNA_RET_FAILURE;
+    sqlite3 *connection = DlnaDBConnection();
+    uint32_t ret = DLNA_RET_SUCCESS;
+    // The ids' mark goes in with the rows that use them. (A failed rollback
+    // inside the batch may have ended its transaction already; then its
+    // later writes were committed one by one, and so is the mark.)
+    bool marked = g_batchObjectId == 0 ||
+                  DlnaDBExecf(DLNA_SQL_LEN, "PRAGMA user_version = %d", g_batchObjectId) == DLNA_RET_SUCCESS;
+    if (connection && !sqlite3_get_autocommit(connection) &&
+        (!marked || DlnaDBExecOn(connection, "COMMIT") != DLNA_RET_SUCCESS)) {
+        DLNA_LLOGE("Failed to commit a write batch. DB SQLite Error: %s and Error Code: %d",
+                   sqlite3_errmsg(connection), sqlite3_errcode(connection));
+        if (!sqlite3_get_autocommit(connection))
+            DlnaDBExecOn(connection, "ROLLBACK");
+        ret = DLNA_RET_FAILURE;
+    }
+    if (!marked)
+        ret = DLNA_RET_FAILURE;
+    g_batchOwner.store(std::thread::id());
+    gMetaDataMutex.unlock();
+    return ret;
 }

@@ -48,7 +48,9 @@ uint32_t DlnaDBTakeIds(const char *upnpClass, DlnaDBNewIds *out) {
         return DLNA_RET_FAILURE;
     }
     // MAX(ObjectId) alone would hand the ids of deleted newest objects out
-    // again after a restart.
+    // again after a restart. A write batch records its highest id once.
+    if (DlnaDBNoteBatchObjectId(out->objectId))
+        return DLNA_RET_SUCCESS;
     return DlnaDBExecf(DLNA_SQL_LEN, "PRAGMA user_version = %d", out->objectId);
 }
 

@@ -71,7 +71,14 @@ void DlnaStrBuffAppendStr(DlnaStrBuff *buf, const char *text) {
         DLNA_LLOGE("Invalid Parameters has been Passed ");
         return;
     }
-    size_t n = std::strlen(text);
+    DlnaStrBuffAppendBytes(buf, text, std::strlen(text));
+}
+
+void DlnaStrBuffAppendBytes(DlnaStrBuff *buf, const char *text, size_t n) {
+    if (!buf || !text || !buf->pcBuf) {
+        DLNA_LLOGE("Invalid Parameters has been Passed ");
+        return;
+    }
     // The text may be (part of) the buffer itself, which may move.
     auto base = reinterpret_cast<uintptr_t>(buf->pcBuf);
     auto source = reinterpret_cast<uintptr_t>(text);

@@ -9,6 +9,7 @@
 // corrupted.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,9 @@ constexpr uint32_t kDlnaStrBuffInitialSize = 32768;
 // of memory.
 DlnaStrBuff *DlnaAllocStrBuff();
 void DlnaStrBuffAppendStr(DlnaStrBuff *buf, const char *text);
+// Appends n bytes of text (which need not be terminated); NULs are not
+// expected inside.
+void DlnaStrBuffAppendBytes(DlnaStrBuff *buf, const char *text, size_t n);
 void DlnaStrBuffAppendFormatStr(DlnaStrBuff *buf, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // The text pointer (still owned by the buffer); nullptr for a NULL buffer.
 char *DlnaStrBuffGetBuff(DlnaStrBuff *buf);

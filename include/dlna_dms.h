@@ -208,6 +208,12 @@ typedef int32_t (*DlnaDmsQueryTunerUsabilityInd)(uint32_t ulInstanceId, DlnaTVMe
                                                  int32_t *piTunerStatus, int32_t *piErrorCode);
 /* 5-8: application-served content (channel, EPG, PVR and download URLs),
  * known by (instance id, application media id). */
+typedef struct DlnaDmsMediaStreamInfo {
+    char *pcUri;              /* the stored resource: URL or file path */
+    uint32_t ulStreamKind;    /* 0 download (and channel), 1 PVR, 2 EPG */
+    int32_t iReserved1;       /* always -1 */
+    int32_t iReserved2;       /* always 0 */
+} DlnaDmsMediaStreamInfo;
 typedef int32_t (*DlnaDmsOpenMediaInd)(uint32_t ulInstanceId, uint32_t ulMediaId,
                                        struct DlnaDmsMediaStreamInfo *pstMedia, uint32_t ulReserved);
 /* Bytes read, 0 at the end, -1 on failure. */

@@ -20,6 +20,7 @@
 #include "server/dms_eventing.h"
 #include "server/dms_handle.h"
 #include "server/dms_private_files.h"
+#include "server/web_media.h"
 
 namespace {
 
@@ -184,6 +185,7 @@ int32_t DLNADMSInitialiseDefaultTreeStructure() {
         return DLNA_RET_FAILURE;
     pgstDlnaDmsHdl->bIsRunning = 1;
     pgstDlnaDmsHdl->bSharingEnabled = 1;
+    DlnaDmsInstallWebMedia();
     return DlnaDmsCreatePrivateFileList();
 }
 
@@ -191,6 +193,7 @@ void DlnaDmsDeInit() {
     // First, so that DlnaApiSendEventNotify no longer reaches the device.
     DlnaWithdrawRoleDevice(DLNA_EVENT_ROLE_DMS);
     DlnaDmsStopEventing();
+    DlnaDmsRemoveWebMedia();
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
         DlnaDestroyDB();

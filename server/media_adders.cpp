@@ -145,25 +145,10 @@ uint32_t CheckFile(const MediaKind &kind, const std::string &uri) {
     return DLNA_RET_SUCCESS;
 }
 
-// The port name the application gives the file's folders (slot 18).
-uint32_t ConnectedPort(const std::string &uri, std::string *port) {
-    DlnaGetDirConnectedPortInd fn = g_stDlnaDmsIndHdl.pFnDlnaGetDirConnectedPortInd.load();
-    port->clear();
-    if (!fn)
-        return DLNA_RET_SUCCESS;
-    char buffer[DLNA_CONNECTED_PORT_LEN] = {0};
-    int32_t rc = fn(uri.c_str(), buffer);
-    if (rc != 0) {
-        DLNA_LOGE("dlnaDirConnectedPort the path %s failed. With an error Code--:%d", uri.c_str(), rc);
-        return DLNA_RET_FAILURE;
-    }
-    buffer[sizeof buffer - 1] = '\0';
-    *port = buffer;
-    return DLNA_RET_SUCCESS;
-}
-
+// port: the folders' port name when the caller asked for it already, else
+// NULL (asked here).
 uint32_t AddFile(const MediaKind &kind, const DlnaString &uriText, const void *rec, const DlnaDBAddContext *context,
-                 uint32_t *outObjectId) {
+                 uint32_t *outObjectId, const std::string *knownPort = nullptr) {
     if (!uriText.pucBuf)
         return DLNA_RET_FAILURE;
     std::string uri(reinterpret_cast<const char *>(uriText.pucBuf),
@@ -171,8 +156,8 @@ uint32_t AddFile(const MediaKind &kind, const DlnaString &uriText, const void *r
     if (uri.size() >= kUriMax)
         return DLNA_RET_FAILURE;
     uint32_t ret = CheckFile(kind, uri);
-    std::string port;
-    if (ret != DLNA_RET_SUCCESS || (ret = ConnectedPort(uri, &port)) != DLNA_RET_SUCCESS)
+    std::string port = knownPort ? *knownPort : std::string();
+    if (ret != DLNA_RET_SUCCESS || (!knownPort && (ret = DlnaDmsConnectedPortOf(uri, &port)) != DLNA_RET_SUCCESS))
         return ret;
     size_t slash = uri.rfind('/');
     if (slash == std::string::npos) {
@@ -209,6 +194,40 @@ uint32_t AddFile(const MediaKind &kind, const DlnaString &uriText, const void *r
 }
 
 }  // namespace
+
+uint32_t DlnaDmsConnectedPortOf(const std::string &uri, std::string *port) {
+    DlnaGetDirConnectedPortInd fn = g_stDlnaDmsIndHdl.pFnDlnaGetDirConnectedPortInd.load();
+    port->clear();
+    if (!fn)
+        return DLNA_RET_SUCCESS;
+    char buffer[DLNA_CONNECTED_PORT_LEN] = {0};
+    int32_t rc = fn(uri.c_str(), buffer);
+    if (rc != 0) {
+        DLNA_LOGE("dlnaDirConnectedPort the path %s failed. With an error Code--:%d", uri.c_str(), rc);
+        return DLNA_RET_FAILURE;
+    }
+    buffer[sizeof buffer - 1] = '\0';
+    *port = buffer;
+    return DLNA_RET_SUCCESS;
+}
+
+uint32_t DlnaDmsAddPhotoWithPort(const DlnaDmsPhotoMediaInfo *rec, const std::string &port, uint32_t *outObjectId,
+                                 const DlnaDBAddContext *context) {
+    return rec ? AddFile(kPhoto, rec->stPhotoURI, rec, context, outObjectId, &port)
+               : static_cast<uint32_t>(DLNA_RET_FAILURE);
+}
+
+uint32_t DlnaDmsAddMusicWithPort(const DlnaDmsMusicMediaInfo *rec, const std::string &port, uint32_t *outObjectId,
+                                 const DlnaDBAddContext *context) {
+    return rec ? AddFile(kMusic, rec->stMusicURI, rec, context, outObjectId, &port)
+               : static_cast<uint32_t>(DLNA_RET_FAILURE);
+}
+
+uint32_t DlnaDmsAddVideoWithPort(const DlnaDmsVideoMediaInfo *rec, const std::string &port, uint32_t *outObjectId,
+                                 const DlnaDBAddContext *context) {
+    return rec ? AddFile(kVideo, rec->stVideoURI, rec, context, outObjectId, &port)
+               : static_cast<uint32_t>(DLNA_RET_FAILURE);
+}
 
 uint32_t DlnaDmsAddPhotoToFileSystem(const DlnaDmsPhotoMediaInfo *rec, uint32_t *outObjectId,
                                      const DlnaDBAddContext *context) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "contentdb/add_context.h"
 #include "dlna_dms.h"
@@ -32,6 +33,19 @@ uint32_t DlnaDmsAddMusicToFileSystem(const DlnaDmsMusicMediaInfo *rec, uint32_t 
                                      const DlnaDBAddContext *context = nullptr);
 uint32_t DlnaDmsAddVideoToFileSystem(const DlnaDmsVideoMediaInfo *rec, uint32_t *outObjectId,
                                      const DlnaDBAddContext *context = nullptr);
+
+// The port name the application gives a file's folders (slot 18): 0 with
+// *port ("" when no slot is registered), 1 when the slot fails.
+uint32_t DlnaDmsConnectedPortOf(const std::string &uri, std::string *port);
+// The file adders for a caller that asked for the port name already (the
+// scanner, before it opens a write batch, so that the application is never
+// called while the batch holds gMetaDataMutex).
+uint32_t DlnaDmsAddPhotoWithPort(const DlnaDmsPhotoMediaInfo *rec, const std::string &port, uint32_t *outObjectId,
+                                 const DlnaDBAddContext *context);
+uint32_t DlnaDmsAddMusicWithPort(const DlnaDmsMusicMediaInfo *rec, const std::string &port, uint32_t *outObjectId,
+                                 const DlnaDBAddContext *context);
+uint32_t DlnaDmsAddVideoWithPort(const DlnaDmsVideoMediaInfo *rec, const std::string &port, uint32_t *outObjectId,
+                                 const DlnaDBAddContext *context);
 
 // Folder chains: one storage folder per component of the text from
 // position (which begins with "/") up to end (the "/" before the file name

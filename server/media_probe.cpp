@@ -7,6 +7,10 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -132,6 +136,67 @@ void ReadStreams(const AVFormatContext *ctx, uint32_t kind, DlnaDmsProbeResult *
         out->duration = DlnaDmsFormatDuration(ctx->duration);
 }
 
+// Closes a file descriptor.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool ReadAt(int fd, off_t offset, unsigned char *buf, size_t n) {
+    return pread(fd, buf, n, offset) == static_cast<ssize_t>(n);
+}
+
+// The picture size of a complete JPEG file from its frame header, which is
+// what FFmpeg's decoder reports too, without decoding the picture (most of
+// a photo's probe). false for anything else (another format under a .jpg
+// name, a truncated or odd file): FFmpeg then probes it as before.
+bool JpegSize(const char *path, DlnaDmsProbeResult *out) {
+    Fd fd(open(path, O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 64)
+        return false;
+    unsigned char head[3], tail[2];
+    if (!ReadAt(fd.get(), 0, head, 3) || head[0] != 0xFF || head[1] != 0xD8 || head[2] != 0xFF ||
+        !ReadAt(fd.get(), st.st_size - 2, tail, 2) || tail[0] != 0xFF || tail[1] != 0xD9)
+        return false;
+    off_t at = 2;
+    for (int segment = 0; segment < 256 && at + 4 <= st.st_size; ++segment) {
+        unsigned char marker[4];
+        if (!ReadAt(fd.get(), at, marker, 4) || marker[0] != 0xFF)
+            return false;
+        unsigned char m = marker[1];
+        size_t length = (static_cast<size_t>(marker[2]) << 8) | marker[3];
+        // Start of frame, baseline to lossless, Huffman or arithmetic
+        // (C4, C8 and CC are tables, not frames).
+        if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+            unsigned char frame[5];
+            if (length < 8 || !ReadAt(fd.get(), at + 4, frame, 5))
+                return false;
+            uint32_t height = (static_cast<uint32_t>(frame[1]) << 8) | frame[2];
+            uint32_t width = (static_cast<uint32_t>(frame[3]) << 8) | frame[4];
+            if (width == 0 || height == 0)
+                return false;  // height given later (DNL): leave it to FFmpeg
+            out->width = width;
+            out->height = height;
+            return true;
+        }
+        if (m == 0xDA || m == 0xD9 || m == 0x01 || (m >= 0xD0 && m <= 0xD8) || m == 0xFF || length < 2)
+            return false;  // image data (or an odd marker) before any frame header
+        at += 2 + static_cast<off_t>(length);
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string DlnaDmsFormatDuration(int64_t microseconds) {
@@ -150,6 +215,8 @@ int32_t DlnaDmsGetMetadataExtendForDB(const char *path, uint32_t kind, DlnaDmsPr
         return 1;
     }
     *out = DlnaDmsProbeResult{};
+    if (kind == DLNA_DMS_PROBE_PHOTO && !gbToStopDms.load() && JpegSize(path, out))
+        return 0;
     AVFormatContext *ctx = avformat_alloc_context();
     if (!ctx)
         return AVERROR(ENOMEM);

@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "contentdb/db.h"
 #include "contentdb/shared_dirs.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "server/dms_callbacks.h"
+#include "server/scanner_items.h"
 
 std::atomic<uint32_t> g_ulShareLimitAtATime{50};
 std::atomic<uint32_t> g_ulShareHugeListDelay{100};
@@ -52,7 +55,55 @@ bool AppSkipsFile(const char *path) {
     return filter && filter(path) < 0;
 }
 
-void Pace() {
+// Most files stored in one write batch: bounds how long a batch holds
+// gMetaDataMutex (about 0.2 ms a file) while peers are being answered.
+constexpr size_t kBatchFiles = 64;
+
+// Files of the directory being walked that are ready but not yet stored,
+// in walk order. They are stored together before the walk does anything
+// else that writes or waits (a sub-directory, a folder record, a pause, the
+// end of the directory), so every write comes in the order of a walk that
+// stores each file at once, and every pause at the same entry.
+class PendingFiles {
+public:
+    PendingFiles() = default;
+    PendingFiles(const PendingFiles &) = delete;
+    PendingFiles &operator=(const PendingFiles &) = delete;
+    ~PendingFiles() { Store(); }
+
+    size_t Size() const { return items_.size(); }
+    void Add(DlnaDmsScannedItem item) {
+        items_.push_back(std::move(item));
+        if (items_.size() >= kBatchFiles)
+            Store();
+    }
+    void Store() {
+        if (items_.empty())
+            return;
+        // Without a batch each file commits alone, as it would anyway.
+        bool batch = DlnaDBBeginWriteBatch() == DLNA_RET_SUCCESS;
+        for (const DlnaDmsScannedItem &item : items_) {
+            uint32_t id = 0;
+            uint32_t ret = DlnaDmsStoreItem(item, &id);
+            if (ret == DLNA_RET_SUCCESS)
+                ++t_pacingCount;
+            else if (ret != DLNA_RET_ALREADY_PRESENT)
+                DLNA_LOGE("DlnaDmsAddItemToDB: %s fail!", item.path.c_str());
+        }
+        if (batch && DlnaDBEndWriteBatch() != DLNA_RET_SUCCESS)
+            DLNA_LOGE("Storing %zu scanned files failed", items_.size());
+        items_.clear();
+        DlnaDmsForgetScanFolder();
+    }
+
+private:
+    std::vector<DlnaDmsScannedItem> items_;
+};
+
+void Pace(PendingFiles *pending) {
+    // Files waiting to be stored may be what takes the count past the limit.
+    if (t_pacingCount + pending->Size() > g_ulShareLimitAtATime.load())
+        pending->Store();
     if (t_pacingCount <= g_ulShareLimitAtATime.load())
         return;
     t_pacingCount = 0;
@@ -68,17 +119,18 @@ void Pace() {
 // was too long to add).
 uint32_t RecordFolder(const char *dir) { return DlnaDmsDBAddEmptyDirToDB(dir, 1, nullptr); }
 
-void ScanEntry(const char *dir, const char *name, uint32_t depth) {
+void ScanEntry(const char *dir, const char *name, uint32_t depth, PendingFiles *pending) {
     std::string full = std::string(dir) + "/" + name;
     struct stat st {};
     if (stat(full.c_str(), &st) != 0) {
         DLNA_LOGE("Unable to get the stat of file: %s ", full.c_str());
         return;
     }
-    Pace();
+    Pace(pending);
     if (S_ISDIR(st.st_mode)) {
         if (DlnaDmsFilterShareDir(full.c_str()) < 0)
             return;
+        pending->Store();
         if (full.size() > DLNA_DMS_SCAN_PATH_MAX) {
             RecordFolder(dir);
             return;
@@ -96,16 +148,23 @@ void ScanEntry(const char *dir, const char *name, uint32_t depth) {
         return;
     }
     if (full.size() > DLNA_DMS_SCAN_PATH_MAX) {
+        pending->Store();
         RecordFolder(dir);
         return;
     }
-    uint32_t id = 0;
-    uint32_t ret = DlnaDmsAddItemToDB(full.c_str(), name, static_cast<uint64_t>(st.st_size), &id);
-    if (ret == DLNA_RET_SUCCESS)
-        ++t_pacingCount;
-    else if (ret != DLNA_RET_ALREADY_PRESENT)
-        DLNA_LOGE("DlnaDmsAddItemToDB: %s fail!", full.c_str());
+    DlnaDmsScannedItem item;
+    DlnaDmsPrepareItem(full.c_str(), name, static_cast<uint64_t>(st.st_size), &item);
+    pending->Add(std::move(item));
 }
+
+// The folder memory of the file checks lasts one directory listing.
+class FolderScope {
+public:
+    FolderScope() { DlnaDmsForgetScanFolder(); }
+    ~FolderScope() { DlnaDmsForgetScanFolder(); }
+    FolderScope(const FolderScope &) = delete;
+    FolderScope &operator=(const FolderScope &) = delete;
+};
 
 }  // namespace
 
@@ -147,11 +206,14 @@ uint32_t DlnaDmsAddItemAndContainerToDB(const char *dir, uint32_t depth) {
     }
     if (listing.Count() == 2 && listing.Name(0)[0] == '.' && listing.Name(1)[0] == '.')
         return RecordFolder(dir);
+    FolderScope folder;
+    PendingFiles pending;
     for (int i = 0; i < listing.Count() && !gbToStopDms.load(); ++i) {
         if (listing.Name(i)[0] == '.')
             continue;
-        ScanEntry(dir, listing.Name(i), depth);
+        ScanEntry(dir, listing.Name(i), depth, &pending);
     }
+    pending.Store();
     return DLNA_RET_SUCCESS;
 }
 

@@ -16,6 +16,7 @@
 #include "server/media_adders.h"
 #include "server/media_probe.h"
 #include "server/scanner.h"
+#include "server/scanner_items.h"
 
 namespace {
 
@@ -45,17 +46,11 @@ bool DateText(const char *path, std::string *out) {
     return true;
 }
 
-struct ScannedFile {
-    const char *path;
-    uint64_t size;
-    std::string protocolInfo;
-    std::string date;
-    DlnaDmsProbeResult probe;
-};
+using ScannedFile = DlnaDmsScannedItem;
 
 uint32_t AddPhoto(const ScannedFile &f, uint32_t *out) {
     DlnaDmsPhotoMediaInfo rec{};
-    std::string uri(f.path);
+    const std::string &uri = f.path;
     rec.stMimeType = View(f.protocolInfo);
     rec.stPhotoURI = View(uri);
     rec.ullSize = f.size;
@@ -63,7 +58,7 @@ uint32_t AddPhoto(const ScannedFile &f, uint32_t *out) {
     rec.ulWidth = f.probe.width;
     rec.ulHeight = f.probe.height;
     DlnaDBAddContext ctx{1, nullptr, nullptr, nullptr};
-    uint32_t ret = DlnaDmsAddPhotoToFileSystem(&rec, out, &ctx);
+    uint32_t ret = DlnaDmsAddPhotoWithPort(&rec, f.port, out, &ctx);
     if (ret != DLNA_RET_SUCCESS && ret != DLNA_RET_ALREADY_PRESENT)
         DLNA_LOGE("Failed to add photo record to table");
     return ret;
@@ -71,11 +66,11 @@ uint32_t AddPhoto(const ScannedFile &f, uint32_t *out) {
 
 uint32_t AddMusic(const ScannedFile &f, uint32_t *out) {
     DlnaString lyric{};
-    if (DlnaDmsGetShareFileLyricInfo(f.path, &lyric) != DLNA_RET_SUCCESS)
+    if (DlnaDmsGetShareFileLyricInfo(f.path.c_str(), &lyric) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     std::unique_ptr<unsigned char, decltype(&free)> lyricOwner(lyric.pucBuf, &free);
     DlnaDmsMusicMediaInfo rec{};
-    std::string uri(f.path);
+    const std::string &uri = f.path;
     rec.stMimeType = View(f.protocolInfo);
     rec.stMusicURI = View(uri);
     rec.ullSize = f.size;
@@ -85,7 +80,7 @@ uint32_t AddMusic(const ScannedFile &f, uint32_t *out) {
     rec.stAlbum = View(f.probe.album);
     rec.stGenre = View(f.probe.genre);
     DlnaDBAddContext ctx{1, nullptr, &lyric, nullptr};
-    uint32_t ret = DlnaDmsAddMusicToFileSystem(&rec, out, &ctx);
+    uint32_t ret = DlnaDmsAddMusicWithPort(&rec, f.port, out, &ctx);
     if (ret != DLNA_RET_SUCCESS && ret != DLNA_RET_ALREADY_PRESENT)
         DLNA_LOGE("Failed to add music record to table");
     return ret;
@@ -94,11 +89,11 @@ uint32_t AddMusic(const ScannedFile &f, uint32_t *out) {
 uint32_t AddVideo(const ScannedFile &f, uint32_t *out) {
     std::unique_ptr<DlnaDmsSubTitleList, decltype(&DlnaDmsFreeSubTitleList)> subtitles(CreateSubTitleList(),
                                                                                          &DlnaDmsFreeSubTitleList);
-    if (!subtitles || DlnaDmsGetShareFileSubTitleInfo(f.path, g_pcSubTitleSuffixList, 2, subtitles.get()) !=
+    if (!subtitles || DlnaDmsGetShareFileSubTitleInfo(f.path.c_str(), g_pcSubTitleSuffixList, 2, subtitles.get()) !=
                           DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     DlnaDmsVideoMediaInfo rec{};
-    std::string uri(f.path);
+    const std::string &uri = f.path;
     rec.stMimeType = View(f.protocolInfo);
     rec.stVideoURI = View(uri);
     rec.ullSize = f.size;
@@ -107,10 +102,33 @@ uint32_t AddVideo(const ScannedFile &f, uint32_t *out) {
     rec.ulWidth = f.probe.width;
     rec.ulHeight = f.probe.height;
     DlnaDBAddContext ctx{1, nullptr, nullptr, subtitles.get()};
-    uint32_t ret = DlnaDmsAddVideoToFileSystem(&rec, out, &ctx);
+    uint32_t ret = DlnaDmsAddVideoWithPort(&rec, f.port, out, &ctx);
     if (ret != DLNA_RET_SUCCESS && ret != DLNA_RET_ALREADY_PRESENT)
         DLNA_LOGE("Failed to add video record to table");
     return ret;
+}
+
+// The folder of the directory being walked, or that it has none yet:
+// every file of a directory would otherwise look its folder chain up
+// again, one query per path component. The walk forgets it when it leaves
+// the directory and whenever it has stored files (which may have made the
+// folder). Should the folder change meanwhile through another thread, the
+// memory only costs a probe: the writers still find a file stored already.
+struct ScanFolder {
+    std::string dir;
+    bool found = false;
+    uint32_t id = 0;
+};
+thread_local ScanFolder t_scanFolder;
+
+bool FolderOf(const std::string &dir, uint32_t *folder) {
+    if (t_scanFolder.dir.empty() || t_scanFolder.dir != dir) {
+        uint32_t id = 0;
+        bool found = DlnaDmsCheckDirExist(dir.c_str(), &id) == DLNA_RET_SUCCESS;
+        t_scanFolder = ScanFolder{dir, found, id};
+    }
+    *folder = t_scanFolder.id;
+    return t_scanFolder.found;
 }
 
 // Whether the scan stored this file before (its folder holds its title):
@@ -120,7 +138,7 @@ bool AlreadyStored(const char *fullPath, const char *fileName) {
     if (!slash || slash == fullPath)
         return false;
     uint32_t folder = 0;
-    if (DlnaDmsCheckDirExist(std::string(fullPath, slash).c_str(), &folder) != DLNA_RET_SUCCESS)
+    if (!FolderOf(std::string(fullPath, slash), &folder))
         return false;
     DlnaSql sql(DLNA_SQL_LEN,
                 "SELECT o.ObjectId FROM %q o JOIN %q b ON b.ObjectId = o.ObjectId WHERE o.ParentId = %d AND "
@@ -132,39 +150,76 @@ bool AlreadyStored(const char *fullPath, const char *fileName) {
 
 }  // namespace
 
-uint32_t DlnaDmsAddItemToDB(const char *fullPath, const char *fileName, uint64_t size, uint32_t *outObjectId) {
-    if (!fullPath || !fileName)
-        return DLNA_RET_FAILURE;
+void DlnaDmsForgetScanFolder() { t_scanFolder = ScanFolder{}; }
+
+void DlnaDmsPrepareItem(const char *fullPath, const char *fileName, uint64_t size, DlnaDmsScannedItem *item) {
+    using Action = DlnaDmsScannedItem::Action;
+    *item = DlnaDmsScannedItem{};
+    if (!fullPath || !fileName) {
+        item->result = DLNA_RET_FAILURE;
+        return;
+    }
+    item->path = fullPath;
     if (size == 0) {
         DLNA_LOGI("this file size is 0 : %s ", fullPath);
-        return DLNA_RET_SUCCESS;
+        return;
     }
     DlnaDmsMimeRow row;
     if (!DlnaCheckMimeTypeInDms(DlnaGetExtension(fileName), &row)) {
         // Not media, but its directory is part of the shared tree.
         DLNA_LOGI("Mime type is not valid ");
-        return DlnaDmsDBAddEmptyDirToDB(fullPath, 0, nullptr);
+        item->action = Action::FolderChain;
+        return;
     }
-    if (AlreadyStored(fullPath, fileName))
-        return DLNA_RET_ALREADY_PRESENT;
-    ScannedFile f{fullPath, size, row.protocolInfo, std::string(), DlnaDmsProbeResult{}};
-    if (!DateText(fullPath, &f.date))
-        return DLNA_RET_FAILURE;
+    if (AlreadyStored(fullPath, fileName)) {
+        item->result = DLNA_RET_ALREADY_PRESENT;
+        return;
+    }
+    item->size = size;
+    item->protocolInfo = row.protocolInfo;
+    if (!DateText(fullPath, &item->date)) {
+        item->result = DLNA_RET_FAILURE;
+        return;
+    }
     uint32_t probeKind;
-    uint32_t (*add)(const ScannedFile &, uint32_t *);
     if (row.upnpClass == kPhotoClass) {
         probeKind = DLNA_DMS_PROBE_PHOTO;
-        add = AddPhoto;
+        item->action = Action::Photo;
     } else if (row.upnpClass == kMusicClass) {
         probeKind = DLNA_DMS_PROBE_MUSIC;
-        add = AddMusic;
+        item->action = Action::Music;
     } else if (row.upnpClass == kVideoClass) {
         probeKind = DLNA_DMS_PROBE_VIDEO;
-        add = AddVideo;
+        item->action = Action::Video;
     } else {
-        return DLNA_RET_SUCCESS;  // playlists and texts are not published
+        return;  // playlists and texts are not published
+    }
+    if (DlnaDmsConnectedPortOf(item->path, &item->port) != DLNA_RET_SUCCESS) {
+        item->action = Action::Done;
+        item->result = DLNA_RET_FAILURE;
+        return;
     }
     // A file FFmpeg cannot read is still published, without duration and size.
-    DlnaDmsGetMetadataExtendForDB(fullPath, probeKind, &f.probe);
-    return add(f, outObjectId);
+    DlnaDmsGetMetadataExtendForDB(fullPath, probeKind, &item->probe);
+}
+
+uint32_t DlnaDmsStoreItem(const DlnaDmsScannedItem &item, uint32_t *outObjectId) {
+    using Action = DlnaDmsScannedItem::Action;
+    switch (item.action) {
+    case Action::Done: return item.result;
+    case Action::FolderChain: return DlnaDmsDBAddEmptyDirToDB(item.path.c_str(), 0, nullptr);
+    case Action::Photo: return AddPhoto(item, outObjectId);
+    case Action::Music: return AddMusic(item, outObjectId);
+    case Action::Video: return AddVideo(item, outObjectId);
+    }
+    return DLNA_RET_FAILURE;
+}
+
+uint32_t DlnaDmsAddItemToDB(const char *fullPath, const char *fileName, uint64_t size, uint32_t *outObjectId) {
+    // A single file outside the walk: no folder memory before or after it.
+    DlnaDmsForgetScanFolder();
+    DlnaDmsScannedItem item;
+    DlnaDmsPrepareItem(fullPath, fileName, size, &item);
+    DlnaDmsForgetScanFolder();
+    return DlnaDmsStoreItem(item, outObjectId);
 }

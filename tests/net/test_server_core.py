@@ -273,7 +273,8 @@ class Actions(unittest.TestCase):
                 # A parser reads the CR LF line ends as LF (checked raw below).
                 ("feature list", CDS, "GetFeatureList", [], 0, [("Features", FEATURES.replace("\r\n", "\n"))]),
                 ("system update id", CDS, "GetSystemUpdateID", [], 0, [("Id", "0")]),
-                ("Browse until its handler arrives", CDS, "Browse", [("ObjectID", "0")], 401, None),
+                ("Browse has its handler: an ObjectID alone is not enough", CDS, "Browse", [("ObjectID", "0")], 402,
+                 None),
             ]
             for label, service, action, args, code, out in rows:
                 got_code, got_out = s.soap(service, action, args)

@@ -2,8 +2,11 @@
 // simulated box (one tuner that is usable, no streams of its own, no record
 // schedules), every call printed; the --share directories shared after the
 // start; commands that announce changes.
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,17 +69,58 @@ int32_t QueryTunerUsability(uint32_t instance, DlnaTVMediaInfo *query, int32_t *
     return ret;
 }
 
-// The box serves no streams of its own: every open fails.
-int32_t OpenMedia(uint32_t instance, uint32_t media, DlnaDmsMediaStreamInfo *, uint32_t) {
-    return Answer("DMS_OPEN_MEDIA", Num(instance) + " " + Num(media), 1);
+// ---- What the tests ask the box to serve ----
+// "dms-stream BYTES": every stream opened from then on serves BYTES bytes
+// of the pattern "abc...z" repeated (0: streams are refused again).
+// "dms-photo-copy PATH": the compress callbacks answer PATH as the small
+// copy of any photo ("none": no copy).
+struct Served {
+    std::mutex mutex;
+    uint32_t streamBytes = 0;
+    std::map<uint32_t, uint32_t> offsets;  // open streams: bytes sent
+    std::string photoCopy;
+};
+Served g_served;
+
+uint32_t ServeStreamBytes(uint32_t instance, char *buf, uint32_t length) {
+    std::lock_guard<std::mutex> lock(g_served.mutex);
+    auto it = g_served.offsets.find(instance);
+    if (it == g_served.offsets.end()) return 0;
+    uint32_t n = std::min(length, g_served.streamBytes - it->second);
+    for (uint32_t i = 0; i < n; ++i) buf[i] = static_cast<char>('a' + (it->second + i) % 26);
+    it->second += n;
+    return n;
 }
-int32_t ReadMedia(uint32_t instance, uint32_t media, uint32_t length, char *, uint32_t) {
-    return Answer("DMS_READ_MEDIA", Num(instance) + " " + Num(media) + " " + Num(length), 0, -1);
+
+void PhotoCopy(char *copy) {
+    std::lock_guard<std::mutex> lock(g_served.mutex);
+    if (copy) snprintf(copy, 1024, "%s", g_served.photoCopy.c_str());
+}
+
+// The box serves no streams of its own unless told to (dms-stream).
+int32_t OpenMedia(uint32_t instance, uint32_t media, DlnaDmsMediaStreamInfo *info, uint32_t) {
+    std::string args = Num(instance) + " " + Num(media);
+    if (info) args += " " + Quote(info->pcUri) + " " + Num(info->ulStreamKind);
+    bool serve;
+    {
+        std::lock_guard<std::mutex> lock(g_served.mutex);
+        serve = g_served.streamBytes > 0;
+        if (serve) g_served.offsets[instance] = 0;
+    }
+    return Answer("DMS_OPEN_MEDIA", args, serve ? 0 : 1);
+}
+int32_t ReadMedia(uint32_t instance, uint32_t media, uint32_t length, char *buf, uint32_t) {
+    int32_t ret = Answer("DMS_READ_MEDIA", Num(instance) + " " + Num(media) + " " + Num(length), 0, -1);
+    return ret < 0 ? ret : static_cast<int32_t>(ServeStreamBytes(instance, buf, length));
 }
 int32_t SeekMedia(uint32_t instance, uint32_t media, int64_t offset, int32_t origin, uint32_t) {
     return Answer("DMS_SEEK_MEDIA", Num(instance) + " " + Num(media) + " " + Num(offset) + " " + Num(origin), 0, -1);
 }
 int32_t CloseMedia(uint32_t instance, uint32_t media, uint32_t) {
+    {
+        std::lock_guard<std::mutex> lock(g_served.mutex);
+        g_served.offsets.erase(instance);
+    }
     return Answer("DMS_CLOSE_MEDIA", Num(instance) + " " + Num(media));
 }
 int32_t StreamOpen(uint32_t instance, DlnaStbStreamMediaInfo *, DlnaStbStreamSocketInfo *, uint32_t) {
@@ -126,17 +170,17 @@ int32_t GetDirConnectedPort(const char *dir, char *port) {
     return Answer("DMS_GET_DIR_CONNECTED_PORT", Quote(dir));
 }
 
-// No small photo copies: the photo is served as it is.
+// No small photo copies unless told to (dms-photo-copy).
 int32_t GetCompressPicture(const char *photo, char *copy) {
-    if (copy) copy[0] = '\0';
+    PhotoCopy(copy);
     return Answer("DMS_GET_COMPRESS_PICTURE", Quote(photo));
 }
 int32_t CompressPicture(const char *photo, char *copy) {
-    if (copy) copy[0] = '\0';
+    PhotoCopy(copy);
     return Answer("DMS_COMPRESS_PICTURE", Quote(photo));
 }
-int32_t ReleaseCompressPicture(const char *copy, uint32_t) {
-    return Answer("DMS_RELEASE_COMPRESS_PICTURE", Quote(copy));
+int32_t ReleaseCompressPicture(const char *copy, uint32_t reserved) {
+    return Answer("DMS_RELEASE_COMPRESS_PICTURE", Quote(copy) + " " + Num(reserved));
 }
 
 // Accepts subscriptions to other services with no initial variables.
@@ -226,6 +270,20 @@ const Command kCommands[] = {
              g_box.failing.insert(a[0]);
          return 0;
      }},
+    {"dms-stream", "dms-stream BYTES",
+     [](const std::vector<std::string> &a) {
+         std::lock_guard<std::mutex> lock(g_served.mutex);
+         g_served.streamBytes = static_cast<uint32_t>(Arg(a, 0));
+         return 0;
+     }},
+    {"dms-photo-copy", "dms-photo-copy PATH|none",
+     [](const std::vector<std::string> &a) {
+         std::lock_guard<std::mutex> lock(g_served.mutex);
+         g_served.photoCopy = a.empty() || a[0] == "none" ? "" : a[0];
+         return 0;
+     }},
+    {"dms-compress-size", "dms-compress-size BYTES",
+     [](const std::vector<std::string> &a) { return DlnaApiSetConfig(DLNA_CONFIG_PHOTO_COMPRESS_SIZE, Arg(a, 0)); }},
     {nullptr, nullptr, nullptr},
 };
 

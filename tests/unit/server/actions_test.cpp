@@ -187,7 +187,7 @@ TEST_F(ServerActions, ActionsWithoutAHandlerYet) {
     const Row rows[] = {
         {"unknown action of a known service", kCds, "Bogus", {}, 401, {}},
         {"unknown service", "urn:upnp-org:serviceId:Bogus", "Browse", {}, 401, {}},
-        {"Browse until its handler arrives", kCds, "Browse", {{"ObjectID", "0"}}, 401, {}},
+        {"Browse has its handler: an ObjectID alone is not enough", kCds, "Browse", {{"ObjectID", "0"}}, 402, {}},
         {"ScheduledRecording until its handlers arrive", "urn:upnp-org:serviceId:ScheduledRecording",
          "GetDiskSpace", {}, 401, {}},
     };
