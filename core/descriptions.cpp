@@ -3,6 +3,8 @@
 // writes UDN, friendly name and product type into a description.
 #include "core/descriptions.h"
 
+#include "core/ixml_owners.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -187,27 +189,11 @@ const DesKindRow *FindKind(uint32_t kind) {
     return nullptr;
 }
 
-// ---- Owners of C resources ----
-
-struct DocFree {
-    void operator()(IXML_Document *doc) const { ixmlDocument_free(doc); }
-};
-using DocPtr = std::unique_ptr<IXML_Document, DocFree>;
-
-struct NodeListFree {
-    void operator()(IXML_NodeList *list) const { ixmlNodeList_free(list); }
-};
-using NodeListPtr = std::unique_ptr<IXML_NodeList, NodeListFree>;
-
-struct DomStringFree {
-    void operator()(DOMString text) const { ixmlFreeDOMString(text); }
-};
-using DomStringPtr = std::unique_ptr<char, DomStringFree>;
-
-struct MallocFree {
-    void operator()(void *p) const { std::free(p); }
-};
-using HeapText = std::unique_ptr<char, MallocFree>;
+// ---- Owners of C resources: core/ixml_owners.h ----
+using DocPtr = DlnaXmlDoc;
+using NodeListPtr = DlnaXmlNodeList;
+using DomStringPtr = DlnaXmlString;
+using HeapText = DlnaMallocText;
 
 struct FdCloser {
     int fd;

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int32_t kAvtInvalidInstanceId = 718;
 
-std::string TextOrEmpty(const DlnaDmrHeapText &text) { return text ? text.get() : ""; }
+std::string TextOrEmpty(const DlnaMallocText &text) { return text ? text.get() : ""; }
 
 uint32_t Length(const std::string &text) { return static_cast<uint32_t>(text.size()); }
 
@@ -118,7 +118,7 @@ int32_t DlnaDmrAvtSetTransportURI(DlnaActionInfo *info) {
 int32_t DlnaDmrAvtPlay(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    DlnaDmrHeapText speedArg = DlnaDmrGetArg(info, "Speed");
+    DlnaMallocText speedArg = DlnaDmrGetArg(info, "Speed");
     if (!speedArg)
         return DlnaDmrFail(info, 402, "Invalid Args");
     std::string speed = speedArg.get();
@@ -156,7 +156,7 @@ int32_t DlnaDmrAvtPause(DlnaActionInfo *info) {
 int32_t DlnaDmrAvtSetPlayMode(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    DlnaDmrHeapText modeArg = DlnaDmrGetArg(info, "NewPlayMode");
+    DlnaMallocText modeArg = DlnaDmrGetArg(info, "NewPlayMode");
     if (!modeArg)
         return DlnaDmrFail(info, 402, "Invalid Args");
     if (DlnaValidatePlayMode(modeArg.get()) != 0)
@@ -171,7 +171,7 @@ int32_t DlnaDmrAvtSetPlayMode(DlnaActionInfo *info) {
 int32_t DlnaDmrAvtSetNextTransportURI(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    DlnaDmrHeapText nextArg = DlnaDmrGetArg(info, "NextURI");
+    DlnaMallocText nextArg = DlnaDmrGetArg(info, "NextURI");
     if (!nextArg) {
         DLNA_LOGE("NextURI is missing");
         return 1;

@@ -11,7 +11,7 @@
 #include "renderer/avt_handlers.h"
 #include "renderer/dmr_action_common.h"
 #include "renderer/dmr_handle.h"
-#include "renderer/dmr_owners.h"
+#include "core/ixml_owners.h"
 
 extern "C" int32_t DlnaApiDmrSetKorvexId(const char *pcKorvexId) {
     {
@@ -44,7 +44,7 @@ void DlnaDmrSendKorveIdChangedNotify() {
         return;
     IXML_Document *raw = nullptr;
     int rc = UpnpAddToPropertySet(&raw, "KorvexId", h.pcKorvexId->c_str());
-    DlnaDmrDocument propertySet(raw);
+    DlnaXmlDoc propertySet(raw);
     if (rc != UPNP_E_SUCCESS) {
         DLNA_LOGE("UpnpAddToPropertySet failed, return value = %d", rc);
         return;

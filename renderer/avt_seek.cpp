@@ -90,13 +90,13 @@ extern "C" void DlnaFreeSeekTarget(DlnaSeekTarget *pstTarget, DlnaSeekDataType e
 int32_t DlnaDmrAvtSeek(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, 718))
         return 1;
-    DlnaDmrHeapText unit = DlnaDmrGetArg(info, "Unit");
+    DlnaMallocText unit = DlnaDmrGetArg(info, "Unit");
     if (!unit)
         return DlnaDmrFail(info, 402, "Invalid Args");
     const DlnaDmrSeekModeEntry *mode = Dlna_Get_SeekMode(unit.get());
     if (!mode)
         return DlnaDmrFail(info, 710, "Seek mode not supported");
-    DlnaDmrHeapText targetText = DlnaDmrGetArg(info, "Target");
+    DlnaMallocText targetText = DlnaDmrGetArg(info, "Target");
     if (!targetText)
         return IllegalTarget(info);
     ConvertedTarget target(mode->enSeekDataType);

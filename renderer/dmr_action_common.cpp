@@ -22,8 +22,8 @@ bool DlnaDmrCheckInstanceId(DlnaActionInfo *info, int32_t notZeroCode) {
     return true;
 }
 
-DlnaDmrHeapText DlnaDmrGetArg(const DlnaActionInfo *info, const char *name) {
-    return DlnaDmrHeapText(DlnaGetStr(info->pstActionRequest, name));
+DlnaMallocText DlnaDmrGetArg(const DlnaActionInfo *info, const char *name) {
+    return DlnaMallocText(DlnaGetStr(info->pstActionRequest, name));
 }
 
 bool DlnaDmrStartEmptyResponse(DlnaActionInfo *info) {

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/dispatch.h"
-#include "renderer/dmr_owners.h"
+#include "core/ixml_owners.h"
 
 // Sets the handler's error and returns 1, the handler's failure result.
 int32_t DlnaDmrFail(DlnaActionInfo *info, int32_t code, const char *text);
@@ -16,7 +16,7 @@ int32_t DlnaDmrFail(DlnaActionInfo *info, int32_t code, const char *text);
 // AVTransport, 702 on RenderingControl). true when it is 0.
 bool DlnaDmrCheckInstanceId(DlnaActionInfo *info, int32_t notZeroCode);
 // The argument's text (nullptr when missing or empty).
-DlnaDmrHeapText DlnaDmrGetArg(const DlnaActionInfo *info, const char *name);
+DlnaMallocText DlnaDmrGetArg(const DlnaActionInfo *info, const char *name);
 // The empty response of an action without out-arguments; false with 603 set.
 bool DlnaDmrStartEmptyResponse(DlnaActionInfo *info);
 // Out-arguments in order; false with 603 set at the first refused one.

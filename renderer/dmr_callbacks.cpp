@@ -9,7 +9,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "renderer/dmr_handle.h"
-#include "renderer/dmr_owners.h"
+#include "core/ixml_owners.h"
 
 const DlnaServiceTblRow gDlnaDmrServiceTbl[] = {
     {kDlnaDmrAvtServiceId, "urn:schemas-upnp-org:service:AVTransport:1", gDlnaDmrAvtActionFnTbl},
@@ -65,7 +65,7 @@ int32_t AcceptConnectionManager(const Subscription &sub) {
         built = AddProperty(&raw, "SourceProtocolInfo", "") && AddProperty(&raw, "CurrentConnectionIDs", "0") &&
                 AddProperty(&raw, "SinkProtocolInfo", sink ? sink : "");
     }
-    DlnaDmrDocument propertySet(raw);
+    DlnaXmlDoc propertySet(raw);
     return built && Accept(sub, propertySet.get(), false) ? 0 : 1;
 }
 
@@ -78,7 +78,7 @@ int32_t AcceptRenderingControl(const Subscription &sub) {
     }
     IXML_Document *raw = nullptr;
     bool built = AddProperty(&raw, "LastChange", lastChange.c_str());
-    DlnaDmrDocument propertySet(raw);
+    DlnaXmlDoc propertySet(raw);
     if (!built || !Accept(sub, propertySet.get(), false))
         return 1;
     std::lock_guard<std::recursive_mutex> lock(gDmrDataMutex);
@@ -122,7 +122,7 @@ int32_t AcceptByApplication(const Subscription &sub) {
     }
     IXML_Document *raw = nullptr;
     bool built = DlnaAddParamsToPropertySet(&initial, &raw) == 0;
-    DlnaDmrDocument propertySet(raw);
+    DlnaXmlDoc propertySet(raw);
     return built && Accept(sub, propertySet.get(), false) ? 0 : 1;
 }
 

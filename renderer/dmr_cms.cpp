@@ -9,7 +9,7 @@
 #include "renderer/dmr_action_common.h"
 #include "renderer/dmr_guard.h"
 #include "renderer/dmr_handle.h"
-#include "renderer/dmr_owners.h"
+#include "core/ixml_owners.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string ResProtocolInfo(const std::string &metaData) {
     IXML_Document *raw = nullptr;
     if (ixmlParseBufferEx(metaData.c_str(), &raw) != IXML_SUCCESS)
         return "";
-    DlnaDmrDocument doc(raw);
+    DlnaXmlDoc doc(raw);
     IXML_NodeList *list = ixmlDocument_getElementsByTagNameNS(doc.get(), "*", "res");
     IXML_Node *res = list ? ixmlNodeList_item(list, 0) : nullptr;
     const char *value = res ? DlnaElementGetAttributeValue(reinterpret_cast<IXML_Element *>(res), "protocolInfo")

@@ -22,7 +22,7 @@ int32_t OutOfRange(DlnaActionInfo *info) { return DlnaDmrFail(info, 601, "Argume
 bool ReadChannel(DlnaActionInfo *info, DlnaRcsChannel *channel, std::string *name) {
     if (!DlnaDmrCheckInstanceId(info, kRcsInvalidInstanceId))
         return false;
-    DlnaDmrHeapText text = DlnaDmrGetArg(info, "Channel");
+    DlnaMallocText text = DlnaDmrGetArg(info, "Channel");
     if (!text) {
         DlnaDmrFail(info, 402, "Invalid Args");
         return false;
@@ -95,7 +95,7 @@ int32_t DlnaDmrRcsSetMute(DlnaActionInfo *info) {
     std::string name;
     if (!ReadChannel(info, &channel, &name))
         return 1;
-    DlnaDmrHeapText desired = DlnaDmrGetArg(info, "DesiredMute");
+    DlnaMallocText desired = DlnaDmrGetArg(info, "DesiredMute");
     if (!desired)
         return DlnaDmrFail(info, 402, "Invalid Args");
     int32_t mute = MuteValue(desired.get());
@@ -124,7 +124,7 @@ int32_t DlnaDmrRcsListPresets(DlnaActionInfo *info) {
 int32_t DlnaDmrRcsSelectPreset(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kRcsInvalidInstanceId))
         return 1;
-    DlnaDmrHeapText name = DlnaDmrGetArg(info, "PresetName");
+    DlnaMallocText name = DlnaDmrGetArg(info, "PresetName");
     if (!name)
         return DlnaDmrFail(info, 402, "Invalid Args");
     uint32_t preset;
@@ -160,7 +160,7 @@ extern "C" int32_t DlnaDmrGetChannel(const char *pcChannel) {
     if (!pcChannel)
         return -1;
     for (int32_t channel = DLNA_RCS_CHANNEL_B; channel <= DLNA_RCS_CHANNEL_T; ++channel) {
-        DlnaDmrHeapText name(DlnaGetChannelString(channel));
+        DlnaMallocText name(DlnaGetChannelString(channel));
         if (name && std::strcmp(name.get(), pcChannel) == 0)
             return channel;
     }

@@ -10,7 +10,7 @@
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "renderer/dmr_handle.h"
-#include "renderer/dmr_owners.h"
+#include "core/ixml_owners.h"
 #include "renderer/dmr_timer.h"
 
 namespace {
@@ -76,7 +76,7 @@ bool Send(const std::string &lastChange) {
     const DlnaDmrHdl &h = gstDlnaDmrHdl;
     IXML_Document *raw = nullptr;
     int rc = UpnpAddToPropertySet(&raw, "LastChange", lastChange.c_str());
-    DlnaDmrDocument propertySet(raw);
+    DlnaXmlDoc propertySet(raw);
     if (rc != UPNP_E_SUCCESS) {
         DLNA_LOGE("UpnpAddToPropertySet failed, return value = %d", rc);
         return false;
@@ -119,7 +119,7 @@ int32_t NotifyPlayerChange(uint32_t channel, int32_t value, bool isMute) {
         return DLNA_RET_FAILURE;
     }
     // Checked before anything is stored: a refused report changes nothing.
-    DlnaDmrHeapText name(channel <= DLNA_RCS_CHANNEL_T ? DlnaGetChannelString(static_cast<int32_t>(channel)) : nullptr);
+    DlnaMallocText name(channel <= DLNA_RCS_CHANNEL_T ? DlnaGetChannelString(static_cast<int32_t>(channel)) : nullptr);
     if (!name) {
         DLNA_LOGE("Invalid channel value = %u", channel);
         return DLNA_RET_FAILURE;
@@ -154,7 +154,7 @@ bool BuildRcsNotifyResponse(bool initial, std::string *text) {
         DLNA_LOGE("Parsing the RenderingControl event template failed");
         return false;
     }
-    DlnaDmrDocument doc(raw);
+    DlnaXmlDoc doc(raw);
     auto *event = reinterpret_cast<IXML_Element *>(ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(raw)));
     IXML_Element *instance = ixmlDocument_createElement(raw, "InstanceID");
     if (!event || !instance)
@@ -166,7 +166,7 @@ bool BuildRcsNotifyResponse(bool initial, std::string *text) {
         ixmlElement_free(instance);
         return false;
     }
-    DlnaDmrDomString printed(ixmlPrintDocument(raw));
+    DlnaXmlString printed(ixmlPrintDocument(raw));
     if (!printed)
         return false;
     *text = printed.get();

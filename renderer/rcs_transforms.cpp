@@ -8,7 +8,7 @@
 #include "renderer/dmr_action_common.h"
 #include "renderer/dmr_handle.h"
 #include "renderer/dmr_numbers.h"
-#include "renderer/dmr_owners.h"
+#include "core/ixml_owners.h"
 #include "renderer/rcs_handlers.h"
 
 namespace {
@@ -66,7 +66,7 @@ bool ParseTransforms(const char *text, Transforms *t) {
     IXML_Document *raw = nullptr;
     if (ixmlParseBufferEx(text, &raw) != IXML_SUCCESS)
         return false;
-    DlnaDmrDocument doc(raw);
+    DlnaXmlDoc doc(raw);
     IXML_NodeList *list = ixmlDocument_getElementsByTagName(doc.get(), "transform");
     if (!list)
         return false;
@@ -84,7 +84,7 @@ int32_t TransformFailed(DlnaActionInfo *info) { return DlnaDmrFail(info, 713, "I
 int32_t DlnaDmrRcsSetTransforms(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, 702))
         return 1;
-    DlnaDmrHeapText values = DlnaDmrGetArg(info, "DesiredTransformValues");
+    DlnaMallocText values = DlnaDmrGetArg(info, "DesiredTransformValues");
     if (!values)
         return DlnaDmrFail(info, 402, "Invalid Args");
     Transforms t;

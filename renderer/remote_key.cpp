@@ -14,7 +14,7 @@ int32_t DlnaDmrXdrcsSetRemoteKey(DlnaActionInfo *info) {
         return DlnaDmrFail(info, 402, "Invalid Args");
     if (id != 0)
         return DlnaDmrFail(info, 718, "Invalid InstanceID");
-    DlnaDmrHeapText keyCode = DlnaDmrGetArg(info, "KeyCode");
+    DlnaMallocText keyCode = DlnaDmrGetArg(info, "KeyCode");
     if (!keyCode)
         return DlnaDmrFail(info, 402, "Invalid Args");
     if (!DlnaDmrStartEmptyResponse(info))
