@@ -88,4 +88,27 @@ private:
     bool parsed_ = false;
 };
 
+// Text escaped as a peer writes an argument value.
+inline std::string XmlEscape(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The action element as the SDK hands it over: "<u:Play xmlns:u=...>" with
+// one element per argument, values escaped as a peer sends them.
+inline std::string ActionXml(const std::string &serviceType, const std::string &action, const NameValues &args) {
+    std::string xml = "<u:" + action + " xmlns:u=\"" + serviceType + "\">";
+    for (const auto &[name, value] : args) xml += "<" + name + ">" + XmlEscape(value) + "</" + name + ">";
+    return xml + "</u:" + action + ">";
+}
+
 }  // namespace testsupport

@@ -26,19 +26,7 @@ inline constexpr const char kRcs[] = "urn:upnp-org:serviceId:RenderingControl";
 inline constexpr const char kCms[] = "urn:upnp-org:serviceId:ConnectionManager";
 inline constexpr const char kXdrcs[] = "urn:upnp-org:serviceId:X-DVQ_RemoteControl";
 
-inline std::string XmlEscape(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using testsupport::XmlEscape;
 
 inline std::string ServiceTypeOf(const std::string &serviceId) {
     std::string name = serviceId.substr(serviceId.rfind(':') + 1);
@@ -48,10 +36,7 @@ inline std::string ServiceTypeOf(const std::string &serviceId) {
 // The action element as the SDK hands it over: "<u:Play xmlns:u=...>" with
 // one element per argument (values escaped as a peer sends them).
 inline std::string ActionXml(const std::string &serviceId, const std::string &action, const Args &args) {
-    std::string xml = "<u:" + action + " xmlns:u=\"" + ServiceTypeOf(serviceId) + "\">";
-    for (const auto &[name, value] : args)
-        xml += "<" + name + ">" + XmlEscape(value) + "</" + name + ">";
-    return xml + "</u:" + action + ">";
+    return testsupport::ActionXml(ServiceTypeOf(serviceId), action, args);
 }
 
 // What the recording player saw and what it answers.

@@ -34,27 +34,12 @@ using Clock = std::chrono::steady_clock;
 
 inline constexpr const char kUdn[] = "uuid:bb5e21ce-2222-11b2-f918-000000000000";
 
-inline std::string XmlEscape(const std::string &text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using testsupport::XmlEscape;
 
 // The action element as the SDK hands it over, values escaped as a peer
 // sends them.
 inline std::string ActionXml(const char *serviceType, const std::string &action, const Args &args) {
-    std::string xml = "<u:" + action + " xmlns:u=\"" + serviceType + "\">";
-    for (const auto &[name, value] : args)
-        xml += "<" + name + ">" + XmlEscape(value) + "</" + name + ">";
-    return xml + "</u:" + action + ">";
+    return testsupport::ActionXml(serviceType, action, args);
 }
 
 inline const char *ServiceTypeOf(const char *serviceId) {
