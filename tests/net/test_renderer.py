@@ -254,5 +254,44 @@ class ErrorAnswers(unittest.TestCase):
             self.assertIn("<ProtocolInfo>http-get:*:video/mp4:*</ProtocolInfo>", body)
 
 
+
+SERVER_CMS = ("/upnp/service/ConnectionManager/Control", "urn:schemas-upnp-org:service:ConnectionManager:1")
+
+
+def protocol_info(ns, host, cms):
+    status, body = nh.soap(ns, host.url(cms[0]), cms[1], "GetProtocolInfo")
+    if status != 200:
+        return status, None, None
+    root = ET.fromstring(body)
+    source = root.find(".//Source")
+    sink = root.find(".//Sink")
+    return status, (source.text or "") if source is not None else None, (sink.text or "") if sink is not None else None
+
+
+class RendererBesideServer(unittest.TestCase):
+    def test_each_device_answers_its_own_connection_manager(self):
+        with nh.Lab() as lab:
+            a, b = lab.pair()
+            # a visible server beside the renderer
+            host = lab.host(a, "--mode", "1", "--mode", "2", "--app-dir", lab.tmpdir("app"))
+            status, source, sink = protocol_info(b, host, SERVER_CMS)
+            self.assertEqual(status, 200)
+            self.assertEqual(len(source.split(",")), 52)
+            self.assertEqual(sink, "")
+            status, source, sink = protocol_info(b, host, CMS)
+            self.assertEqual(status, 200)
+            self.assertEqual(source, "")
+            self.assertEqual(len(sink.split(",")), 46)
+            host.stop()
+            # a hidden server (started for the controller): the renderer stays reachable
+            host = lab.host(a, "--mode", "2", "--mode", "4", "--app-dir", lab.tmpdir("app"))
+            self.assertEqual(host.command("roles"), 7)
+            status, source, sink = protocol_info(b, host, CMS)
+            self.assertEqual(status, 200)
+            self.assertEqual(len(sink.split(",")), 46)
+            status, _, _ = protocol_info(b, host, SERVER_CMS)
+            self.assertNotEqual(status, 200)  # hidden: not on the network
+            host.stop()
+
 if __name__ == "__main__":
     nh.main()
