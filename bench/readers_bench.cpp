@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_db.h"
+#include "contentdb/child_lists.h"
 #include "contentdb/db.h"
 #include "contentdb/readers.h"
 #include "contentdb/writers.h"
@@ -129,8 +131,12 @@ double Median(int repeats, const std::function<void()> &call) {
     return times[times.size() / 2];
 }
 
-double PageTime(int32_t container, uint32_t start, int repeats) {
+// A page as Browse reads it; anew: with the children list read again
+// (as after any write), else from the kept list.
+double PageTime(int32_t container, uint32_t start, int repeats, bool anew = false) {
     return Median(repeats, [&] {
+        if (anew)
+            DlnaDBForgetChildLists();
         DlnaDBChildrenPage page;
         if (DlnaDBGetChildrenPage(container, start, 100, &page) != 0 || page.ulReturned == 0) {
             fprintf(stderr, "page read failed\n");
@@ -178,9 +184,11 @@ void Run(int64_t target, bool printPlan) {
     DlnaDBGetDirectChildCount(DLNA_DB_PHOTO_ALL_ID, &allCount);
     const int repeats = 200;
     double folderPage = PageTime(static_cast<int32_t>(folder), 0, repeats);
+    double folderAnew = PageTime(static_cast<int32_t>(folder), 0, repeats, true);
     double allFirst = PageTime(DLNA_DB_PHOTO_ALL_ID, 0, repeats);
     double allMiddle = PageTime(DLNA_DB_PHOTO_ALL_ID, allCount / 2, repeats);
     double allLast = PageTime(DLNA_DB_PHOTO_ALL_ID, allCount - 100, repeats);
+    double allAnew = PageTime(DLNA_DB_PHOTO_ALL_ID, allCount / 2, repeats / 4, true);
     uint32_t probe = folder + 2 * 50;  // a photo in the middle of the first folder
     double oneObject = Median(repeats * 10, [&] {
         DlnaDBResult *entry = nullptr;
@@ -191,22 +199,22 @@ void Run(int64_t target, bool printPlan) {
         DlnaDBFreeResult(entry);
         free(entry);
     });
-    printf("| %7lld | %6.1f s | %8.0f | %6u | %8.0f | %8.0f | %8.0f | %6.1f |\n", static_cast<long long>(objects),
-           fillSeconds, folderPage, allCount, allFirst, allMiddle, allLast, oneObject);
+    printf("| %7lld | %6.1f s | %6.0f / %6.0f | %6u | %8.0f | %8.0f | %8.0f | %8.0f | %6.1f |\n",
+           static_cast<long long>(objects), fillSeconds, folderPage, folderAnew, allCount, allFirst, allMiddle, allLast,
+           allAnew, oneObject);
     if (printPlan) {
-        printf("\n  query plan of a children page:\n");
-        PrintPlan(DlnaDBChildrenPageSql(static_cast<int32_t>(folder), 100, 0).str());
-        printf("\n  query plan of the children count:\n");
+        printf("\n  query plan of a children list:\n");
+        PrintPlan(DlnaDBChildIdsSql(static_cast<int32_t>(folder), UINT32_MAX, 0).str());
+        printf("\n  query plan of a page's own rows:\n");
+        PrintPlan(DlnaDBPageHeadSql());
+        printf("\n  query plan of a page's photo rows:\n");
+        PrintPlan(DlnaDBPageKindSql(DLNA_DB_OBJ_PHOTO_ITEM));
+        printf("\n  query plan of the children count (a count alone):\n");
         PrintPlan(DlnaDBChildrenCountSql(static_cast<int32_t>(folder)).str());
         printf("\n");
     }
 
-    DlnaDestroyDB();
-    DlnaDmsFreeChangeLists(pgstDlnaDmsHdl);
-    free(pgstDlnaDmsHdl);
-    pgstDlnaDmsHdl = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    CloseBenchDatabase(dir);
 }
 
 }  // namespace
@@ -219,11 +227,12 @@ int main(int argc, char **argv) {
         sizes.push_back(atoll(argv[i]));
     if (sizes.empty())
         sizes = {2000, 20000, 100000};
-    printf("Median microseconds per read (page = count and page of 100, as Browse reads them).\n\n");
+    printf("Median microseconds per read (page = count and page of 100, as Browse reads them; kept / anew: "
+           "from the kept children list / with the list read again, as after a write).\n\n");
     printf(
-        "| objects |    fill  | folder page (100 items) | Photo_All children | first page | middle page | "
-        "last page | one object |\n");
-    printf("|---|---|---|---|---|---|---|---|\n");
+        "| objects |    fill  | folder page kept / anew | Photo_All children | first page | middle page | "
+        "last page | middle page anew | one object |\n");
+    printf("|---|---|---|---|---|---|---|---|---|\n");
     for (size_t i = 0; i < sizes.size(); ++i)
         Run(sizes[i], i + 1 == sizes.size());
     return 0;

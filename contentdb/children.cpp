@@ -6,7 +6,9 @@
 #include <mutex>
 #include <vector>
 
+#include "contentdb/child_lists.h"
 #include "contentdb/db.h"
+#include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "core/log.h"
@@ -15,22 +17,25 @@
 
 namespace {
 
-// Whether table holds a row of objectId: 0 with *found, or 1.
-uint32_t RowExists(uint32_t table, int32_t objectId, bool *found) {
-    int rc = DlnaDBQueryInt64(
-        DlnaSql(DLNA_SQL_LEN, "SELECT ObjectId FROM %q WHERE ObjectId = %d", DlnaDBNameOf(table), objectId), nullptr);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        return DLNA_RET_FAILURE;
-    *found = rc == SQLITE_ROW;
-    return DLNA_RET_SUCCESS;
-}
-
-uint32_t CountChildren(int32_t containerId, uint32_t *count) {
+uint32_t CountStatement(int32_t containerId, uint32_t *count) {
     int64_t n = 0;
     if (DlnaDBQueryInt64(DlnaDBChildrenCountSql(containerId), &n) != SQLITE_ROW)
         return DLNA_RET_FAILURE;
     *count = static_cast<uint32_t>(n);
     return DLNA_RET_SUCCESS;
+}
+
+void LogNoContainer(int32_t containerId) {
+    DLNA_LLOGE("Object with id %d is Present in the %s Table Returned !! , Return value %d", containerId,
+               DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL), SQLITE_DONE);
+}
+
+// The page [startIndex, startIndex + requestedCount) of a list, cut at its end.
+void Slice(const DlnaDBChildList &list, uint32_t startIndex, uint32_t requestedCount, const int32_t **ids,
+           uint32_t *count) {
+    const uint32_t size = static_cast<uint32_t>(list.ids.size());
+    *ids = list.ids.data() + std::min(startIndex, size);
+    *count = startIndex >= size ? 0 : std::min(requestedCount, size - startIndex);
 }
 
 }  // namespace
@@ -46,16 +51,29 @@ uint32_t DlnaDBPageSize(uint32_t total, uint32_t startIndex, uint32_t requestedC
 uint32_t DlnaDBGetDirectChildCount(int32_t containerId, uint32_t *count) {
     if (!count || !DlnaDBReadsAllowed())
         return DLNA_RET_FAILURE;
-    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-    bool found = false;
-    if (RowExists(DLNA_TBL_CONTAINER_ALL, containerId, &found) != DLNA_RET_SUCCESS)
+    DlnaDBReadLock lock;
+    // A count alone reads no list (a page will); a kept one answers.
+    DlnaDBChildListPtr list = DlnaDBKeptChildListOf(containerId);
+    if (list) {
+        if (!list->bContainerFound) {
+            LogNoContainer(containerId);
+            return DLNA_RET_FAILURE;
+        }
+        *count = static_cast<uint32_t>(list->ids.size());
+        return DLNA_RET_SUCCESS;
+    }
+    int64_t found = 0;
+    int rc = DlnaDBQueryInt64Bound(
+        DLNA_SQL_LEN,
+        DlnaDBStatementText("SELECT ObjectId FROM %q WHERE ObjectId = ?", DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL)),
+        {containerId}, &found);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return DLNA_RET_FAILURE;  // logged by the statement
-    if (!found) {
-        DLNA_LLOGE("Object with id %d is Present in the %s Table Returned !! , Return value %d", containerId,
-                   DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL), SQLITE_DONE);
+    if (rc == SQLITE_DONE) {
+        LogNoContainer(containerId);
         return DLNA_RET_FAILURE;
     }
-    return CountChildren(containerId, count);
+    return CountStatement(containerId, count);
 }
 
 uint32_t DlnaIsDirectChildShared(int32_t objectId) {
@@ -81,17 +99,16 @@ uint32_t DlnaDBGetDirectChildIds(int32_t containerId, uint32_t startIndex, uint3
                                  DlnaDBResult **ids) {
     if (!count || !ids || !DlnaDBReadsAllowed())
         return DLNA_RET_FAILURE;
-    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-    bool found = false;
-    if (RowExists(DLNA_TBL_OBJECT, containerId, &found) != DLNA_RET_SUCCESS)
+    DlnaDBReadLock lock;
+    DlnaDBChildListPtr list = DlnaDBChildListOf(containerId);
+    if (!list)
         return DLNA_RET_FAILURE;
-    if (!found) {
+    if (!list->bObjectFound) {
         DLNA_LLOGE("Object with id %d is Present in the %s Table Returned !!", containerId,
                    DlnaDBNameOf(DLNA_TBL_OBJECT));
         return DLNA_RET_FAILURE;
     }
-    if (CountChildren(containerId, count) != DLNA_RET_SUCCESS)
-        return DLNA_RET_FAILURE;
+    *count = static_cast<uint32_t>(list->ids.size());
     DLNA_LLOGI("Number of Childs under the Object %d are %d", containerId, static_cast<int32_t>(*count));
     if (*count == 0) {
         DLNA_LLOGW("No childs in the Object %d", containerId);
@@ -103,29 +120,22 @@ uint32_t DlnaDBGetDirectChildIds(int32_t containerId, uint32_t startIndex, uint3
         return DLNA_RET_FAILURE;
     }
     uint32_t limit = requestedCount == 0 ? DLNA_DB_MAX_PAGE : std::min(requestedCount, DLNA_DB_MAX_PAGE);
-    DlnaDBStmt stmt;
-    if (stmt.Prepare(DlnaDBChildIdsSql(containerId, limit, startIndex)) != SQLITE_OK)
-        return DLNA_RET_FAILURE;
-    std::vector<int32_t> rows;
-    int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW)
-        rows.push_back(stmt.Int(0));
-    if (rc != SQLITE_DONE)
-        return DLNA_RET_FAILURE;
+    const int32_t *first = nullptr;
+    uint32_t n = 0;
+    Slice(*list, startIndex, limit, &first, &n);
 
-    // Sized by the rows read, not by the count read before them.
-    auto *list = static_cast<DlnaDBResult *>(calloc(1, sizeof(DlnaDBResult)));
-    void **slots = rows.empty() ? nullptr : static_cast<void **>(calloc(rows.size(), sizeof(void *)));
-    if (!list || (!rows.empty() && !slots)) {
+    auto *entry = static_cast<DlnaDBResult *>(calloc(1, sizeof(DlnaDBResult)));
+    void **slots = n == 0 ? nullptr : static_cast<void **>(calloc(n, sizeof(void *)));
+    if (!entry || (n > 0 && !slots)) {
         DLNA_LLOGE("Failed to Allocate Memory while  Preparing Result For Query");
-        free(list);
+        free(entry);
         free(slots);
         return DLNA_RET_OUT_OF_MEMORY;
     }
-    for (size_t i = 0; i < rows.size(); ++i)
-        slots[i] = reinterpret_cast<void *>(static_cast<intptr_t>(rows[i]));
-    *list = DlnaDBResult{DLNA_DB_OBJ_ID_LIST, static_cast<uint32_t>(rows.size()), 1, slots};
-    *ids = list;
+    for (uint32_t i = 0; i < n; ++i)
+        slots[i] = reinterpret_cast<void *>(static_cast<intptr_t>(first[i]));
+    *entry = DlnaDBResult{DLNA_DB_OBJ_ID_LIST, n, 1, slots};
+    *ids = entry;
     return DLNA_RET_SUCCESS;
 }
 
@@ -137,27 +147,64 @@ uint32_t DlnaDBGetChildrenMetadata(int32_t containerId, uint32_t startIndex, uin
         return DLNA_RET_FAILURE;
     if (requestedCount == 0)
         return DLNA_RET_SUCCESS;
-    DlnaSql sql = DlnaDBChildrenPageSql(containerId, requestedCount, startIndex);
-    if (!sql.Ok())
+    if (!entries || !returned)
         return DLNA_RET_FAILURE;
-    DLNA_LLOGV("acQuery:%s", sql.c_str());
-    uint32_t ret = DlnaDBGetMetadataBySql(sql.c_str(), entries, requestedCount, returned);
+    DlnaDBReadLock lock;
+    DlnaDBChildListPtr list = DlnaDBChildListOf(containerId);
+    if (!list)
+        return DLNA_RET_FAILURE;
+    const int32_t *first = nullptr;
+    uint32_t n = 0;
+    Slice(*list, startIndex, requestedCount, &first, &n);
+    uint32_t ret = DlnaDBGetMetadataByIds(containerId, first, n, entries, returned);
     if (ret != DLNA_RET_SUCCESS)
         DLNA_LLOGE("DlnaDBGetMetadataBySql fail");
     return ret;
 }
 
+namespace {
+
+uint32_t ReadChildrenPage(int32_t containerId, uint32_t startIndex, uint32_t requestedCount, DlnaDBChildrenPage *page) {
+    page->ulTotal = 0;
+    page->ulReturned = 0;
+    page->bContainerFound = false;
+    page->entries.Clear();
+    DlnaDBChildListPtr list = DlnaDBChildListOf(containerId);
+    if (!list)
+        return DLNA_RET_FAILURE;
+    if (!list->bContainerFound) {
+        LogNoContainer(containerId);
+        return DLNA_RET_FAILURE;
+    }
+    page->bContainerFound = true;
+    page->ulTotal = static_cast<uint32_t>(list->ids.size());
+    uint32_t n = DlnaDBPageSize(page->ulTotal, startIndex, requestedCount);
+    page->entries.Reset(n);
+    const int32_t *first = nullptr;
+    Slice(*list, startIndex, n, &first, &n);
+    uint32_t ret = DlnaDBGetMetadataByIds(containerId, first, n, page->entries.data(), &page->ulReturned);
+    if (ret != DLNA_RET_SUCCESS)
+        DLNA_LLOGE("DlnaDBGetMetadataBySql fail");
+    return ret;
+}
+
+}  // namespace
+
 uint32_t DlnaDBGetChildrenPage(int32_t containerId, uint32_t startIndex, uint32_t requestedCount,
-                               DlnaDBChildrenPage *page) {
+                               DlnaDBChildrenPage *page, const std::function<void()> &atSameState) {
     if (!page)
         return DLNA_RET_FAILURE;
     page->ulTotal = 0;
     page->ulReturned = 0;
+    page->bContainerFound = false;
     page->entries.Clear();
-    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-    if (DlnaDBGetDirectChildCount(containerId, &page->ulTotal) != DLNA_RET_SUCCESS)
-        return DLNA_RET_FAILURE;
-    uint32_t n = DlnaDBPageSize(page->ulTotal, startIndex, requestedCount);
-    page->entries.Reset(n);
-    return DlnaDBGetChildrenMetadata(containerId, startIndex, n, page->entries.data(), &page->ulReturned);
+    {
+        // The handle is freed under gMetaDataMutex when the server stops.
+        std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+        if (!DlnaDBReadsAllowed())
+            return DLNA_RET_FAILURE;
+    }
+    // Count and page from one list: one state of the database.
+    return DlnaDBConsistentRead([&] { return ReadChildrenPage(containerId, startIndex, requestedCount, page); },
+                                atSameState);
 }

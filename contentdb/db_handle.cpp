@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
+#include "contentdb/child_lists.h"
 #include "contentdb/db.h"
+#include "contentdb/read_connections.h"
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
 #include "core/config.h"
@@ -35,8 +38,12 @@ bool FileExists(const char *path) {
 }
 
 void CloseConnection(sqlite3 *connection) {
-    if (connection)
-        sqlite3_close_v2(connection);
+    if (!connection)
+        return;
+    // Kept statements would leave the connection open behind close_v2.
+    DlnaDBFinalizeKeptStatements(connection);
+    DlnaDBForgetChildLists();
+    sqlite3_close_v2(connection);
 }
 
 // The unusable file of mode 0 is replaced by a new one: 2004, or 1.
@@ -57,10 +64,12 @@ uint32_t OpenNewFile(const char *path, DlnaDBHdl *db) {
     } else {
         DLNA_LLOGE("Failed to remove DB  File : [%s] ", path);
     }
-    // A journal left by the removed file would be played into the new one.
-    std::string journal = std::string(path) + "-journal";
-    if (FileExists(journal.c_str()))
-        remove(journal.c_str());
+    // A journal or WAL left by the removed file would be played into the new one.
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        std::string leftover = std::string(path) + suffix;
+        if (FileExists(leftover.c_str()))
+            remove(leftover.c_str());
+    }
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     bool stillThere = FileExists(path);
     if (sqlite3_open_v2(path, &db->pConnection, flags, nullptr) != SQLITE_OK) {
@@ -120,6 +129,35 @@ bool ApplyPragmas(sqlite3 *connection) {
         return false;
     }
     return true;
+}
+
+// Sets the journal mode (the pragma answers a row, which an execution
+// would print): true when the mode answered is mode.
+bool SetJournalMode(sqlite3 *connection, const char *pragma, const char *mode) {
+    DlnaDBStmt stmt(connection);
+    if (stmt.Prepare(pragma) != SQLITE_OK || stmt.Step() != SQLITE_ROW)
+        return false;
+    const char *now = stmt.Text(0);
+    return now && strcasecmp(now, mode) == 0;
+}
+
+// While the server runs the file is in WAL mode, so that reads run beside
+// the writer on connections of their own (contentdb/read_connections.h);
+// without it (a file system without shared memory) every read queues
+// behind gMetaDataMutex on the one connection, as it always did.
+void OpenReadersBeside(sqlite3 *connection, const char *path) {
+    if (SetJournalMode(connection, "PRAGMA journal_mode = WAL", "wal"))
+        DlnaDBOpenReadConnections(path);
+    else
+        DLNA_LLOGW("no WAL mode for [%s]: reads queue behind the writer", path);
+}
+
+// At rest the file is in its rollback-journal mode again: whole, without
+// a WAL beside it.
+void CloseReadersBeside(sqlite3 *connection) {
+    DlnaDBCloseReadConnections();
+    if (!SetJournalMode(connection, "PRAGMA journal_mode = DELETE", "delete"))
+        DLNA_LLOGW("the database stays in WAL mode: %s", sqlite3_errmsg(connection));
 }
 
 void FreeHandle(DlnaDBHdl *db) {
@@ -219,6 +257,7 @@ uint32_t DlnaCreateDB(const char *path, uint32_t backendType) {
         return DLNA_RET_OUT_OF_MEMORY;
     }
     db->ulBackendType = DLNA_DB_BACKEND_SQLITE;
+    OpenReadersBeside(db->pConnection, db->pcPath);
     gDlnaDB = db;
     if (DlnaCreateAllTables(db) != DLNA_RET_SUCCESS) {
         DlnaDestroyDB();
@@ -248,6 +287,7 @@ uint32_t DlnaDestroyDB() {
         slot.pstTable = nullptr;
     }
     gDlnaDB = nullptr;
+    CloseReadersBeside(db->pConnection);
     FreeHandle(db);
     return DLNA_RET_SUCCESS;
 }

@@ -32,9 +32,10 @@ uint32_t DlnaDBTakeIds(const char *upnpClass, DlnaDBNewIds *out);
 uint32_t DlnaDBTakeUpdateId(uint32_t *out);
 
 // Duplicate tests. titleSql has the placeholders of
-// "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = %d AND %q.ObjectId = %q.ObjectId AND Title= '%q'"
-// (object table, object table, base table, parent, object table, base
-// table, title). *found says whether a row exists, *objectId its id.
+// "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = ? AND %q.ObjectId = %q.ObjectId AND Title= ?"
+// (object table, object table, base table, object table, base table; the
+// parent and the title are bound). *found says whether a row exists,
+// *objectId its id.
 uint32_t DlnaDBFindChildByTitle(const char *titleSql, uint32_t parentId, const char *title, bool *found,
                                 int32_t *objectId);
 // Whether the relation table holds the application id under mediaType.

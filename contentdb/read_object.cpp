@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "contentdb/db.h"
+#include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "contentdb/wide_join_sql.h"
@@ -119,32 +120,61 @@ uint32_t SetChildCount(int32_t objectId, const DlnaDBKindLayout &layout, DlnaDBR
 
 }  // namespace
 
-DlnaSql DlnaDBObjectHeadSql(int32_t objectId) {
-    return DlnaSql(DLNA_SQL_LEN,
-                   "SELECT " DLNA_DB_OBJECT_COLUMNS ", I.*, K.*, V.TargetTableType FROM DLNAObjectTable B LEFT "
-                   "JOIN" DLNA_DB_DESCRIBING_BASE_ROW " LEFT JOIN DLNAItemsALLTable I ON I.ObjectId = B.ObjectId LEFT "
-                   "JOIN DLNAContainerALLTable K ON K.ObjectId = " DLNA_DB_TARGET_OF("B") " LEFT JOIN "
-                   "DLNAVideoItemTable V ON V.ObjectId = " DLNA_DB_TARGET_OF("B") " WHERE B.ObjectId = %d",
-                   objectId);
+namespace {
+
+// The statements of the one-object read, with a '?' for each id.
+const std::string &HeadText() {
+    static const std::string text = "SELECT " DLNA_DB_HEAD_COLUMNS
+                                    " FROM DLNAObjectTable B LEFT JOIN" DLNA_DB_DESCRIBING_BASE_ROW DLNA_DB_HEAD_JOINS
+                                    " WHERE B.ObjectId = ?";
+    return text;
 }
+
+// The target's rows of the kind's tables; "" for a kind without tables.
+std::string KindText(const DlnaDBKindLayout *layout) {
+    if (!layout || !layout->tables[0].name)
+        return std::string();
+    if (!layout->tables[1].name)
+        return DlnaDBStatementText("SELECT * FROM %q WHERE ObjectId = ?", layout->tables[0].name);
+    return DlnaDBStatementText("SELECT * FROM %q T1, %q T2 WHERE T1.ObjectId = ? AND T2.ObjectId = ?",
+                               layout->tables[0].name, layout->tables[1].name);
+}
+
+// text with each '?' written as id.
+DlnaSql WithId(const std::string &text, int32_t id) {
+    std::string out;
+    const std::string digits = std::to_string(id);
+    for (char c : text)
+        out += c == '?' ? digits : std::string(1, c);
+    return DlnaSql(DLNA_SQL_LEN, "%s", out.c_str());
+}
+
+}  // namespace
+
+DlnaSql DlnaDBObjectHeadSql(int32_t objectId) { return WithId(HeadText(), objectId); }
 
 DlnaSql DlnaDBObjectKindSql(uint32_t kind, int32_t targetId) {
-    const DlnaDBKindLayout *layout = DlnaDBLayoutOfKind(kind);
-    if (!layout || !layout->tables[0].name)
-        return DlnaSql(DLNA_SQL_LEN, "SELECT %d", targetId);
-    if (!layout->tables[1].name)
-        return DlnaSql(DLNA_SQL_LEN, "SELECT * FROM %q WHERE ObjectId = %d", layout->tables[0].name, targetId);
-    return DlnaSql(DLNA_SQL_LEN, "SELECT * FROM %q T1, %q T2 WHERE T1.ObjectId = %d AND T2.ObjectId = %d",
-                   layout->tables[0].name, layout->tables[1].name, targetId, targetId);
+    const std::string text = KindText(DlnaDBLayoutOfKind(kind));
+    return text.empty() ? DlnaSql(DLNA_SQL_LEN, "SELECT %d", targetId) : WithId(text, targetId);
 }
 
-uint32_t DlnaDBGetMetadata(uint32_t objectId, DlnaDBResult **out) {
-    if (!out || !DlnaDBReadsAllowed())
-        return DLNA_RET_FAILURE;
-    const int32_t id = static_cast<int32_t>(objectId);
-    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+namespace {
+
+// The target's rows of the kind (one statement; a kind without tables
+// reads the id alone).
+int PrepareKindRows(const DlnaDBKindLayout &layout, int32_t target, DlnaDBStmt *stmt) {
+    const std::string text = KindText(&layout);
+    if (text.empty())
+        return stmt->PrepareBound(DLNA_SQL_LEN, "SELECT ?", {target});
+    if (layout.tables[1].name)
+        return stmt->PrepareBound(DLNA_SQL_LEN, text, {target, target});
+    return stmt->PrepareBound(DLNA_SQL_LEN, text, {target});
+}
+
+uint32_t ReadOne(int32_t id, DlnaDBResult **out) {
+    DlnaDBReadLock lock;
     DlnaDBStmt head;
-    if (head.Prepare(DlnaDBObjectHeadSql(id)) != SQLITE_OK)
+    if (head.PrepareBound(DLNA_SQL_LEN, HeadText(), {id}) != SQLITE_OK)
         return DLNA_RET_FAILURE;
     int rc = head.Step();
     if (rc == SQLITE_DONE)
@@ -162,7 +192,7 @@ uint32_t DlnaDBGetMetadata(uint32_t objectId, DlnaDBResult **out) {
     // The kind's rows are its target's.
     const int32_t target = row.Int(kColBaseObjectId);
     DlnaDBStmt kindRows;
-    if (!layout || kindRows.Prepare(DlnaDBObjectKindSql(kind, target)) != SQLITE_OK)
+    if (!layout || PrepareKindRows(*layout, target, &kindRows) != SQLITE_OK)
         return DLNA_RET_FAILURE;
     if ((rc = kindRows.Step()) != SQLITE_ROW) {
         if (rc == SQLITE_DONE)
@@ -197,4 +227,24 @@ uint32_t DlnaDBGetMetadata(uint32_t objectId, DlnaDBResult **out) {
     }
     *out = entry;
     return DLNA_RET_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t DlnaDBGetMetadata(uint32_t objectId, DlnaDBResult **out) {
+    if (!out || !DlnaDBReadsAllowed())
+        return DLNA_RET_FAILURE;
+    DlnaDBResultPtr entry;
+    uint32_t ret = DlnaDBConsistentRead(
+        [&] {
+            DlnaDBResult *read = nullptr;
+            entry.reset();
+            uint32_t rc = ReadOne(static_cast<int32_t>(objectId), &read);
+            entry.reset(read);
+            return rc;
+        },
+        {});
+    if (ret == DLNA_RET_SUCCESS)
+        *out = entry.release();
+    return ret;
 }

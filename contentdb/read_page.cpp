@@ -1,10 +1,16 @@
 // The wide join: every object row of a page joined with each table that can
 // hold its data, one statement per page, and the row loop that turns its
 // rows into result entries.
+#include <algorithm>
+#include <memory>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "contentdb/wide_join_sql.h"
@@ -83,6 +89,183 @@ DlnaSql DlnaDBChildrenPageSql(int32_t containerId, uint32_t limit, uint32_t offs
                    containerId, limit, offset, DLNA_DB_WIDE_JOIN_TAIL);
 }
 
+namespace {
+
+enum class RowFill { Filled, Skipped, Failed };
+
+// Fills entry from the current row of a page statement; *ret holds the
+// failure's code.
+RowFill FillFromRow(const DlnaDBStmt &stmt, DlnaDBResult *entry, uint32_t *ret) {
+    const DlnaDBRowView row(stmt);
+    uint32_t kind = 0;
+    DlnaDBKindMatch match = DlnaDBKindOfName(KindNameOf(row), row.Text(kColVideoTarget), &kind);
+    if (match == DlnaDBKindMatch::Neither)
+        return RowFill::Skipped;  // a video row that names no kind: nothing to show
+    const DlnaDBKindLayout *layout = match == DlnaDBKindMatch::Kind ? DlnaDBLayoutOfKind(kind) : nullptr;
+    if (!layout) {
+        DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
+        *ret = DLNA_RET_FAILURE;
+        return RowFill::Failed;
+    }
+    *ret = DlnaDBFillRecordFromRow(row, *layout, false, entry);
+    return *ret == DLNA_RET_SUCCESS ? RowFill::Filled : RowFill::Failed;
+}
+
+// Columns of a page's head statement: wide-join columns 0-20, then 28.
+constexpr int kHeadColumns = 21;
+constexpr int kHeadVideoTarget = 21;
+
+std::string IdPlaces() {
+    std::string places;
+    for (uint32_t i = 0; i < DLNA_DB_MAX_PAGE; ++i)
+        places += i ? ",?" : "?";
+    return places;
+}
+
+// The own rows of up to DLNA_DB_MAX_PAGE objects given by id (unused places
+// bound NULL) that are shared children of the last bound id, by ObjectId.
+const std::string &PageHeadSql() {
+    // Unary + keeps the ParentId index out: the ids find their rows.
+    static const std::string sql = "SELECT " DLNA_DB_HEAD_COLUMNS
+                                   " FROM DLNAObjectTable B CROSS JOIN" DLNA_DB_DESCRIBING_BASE_ROW DLNA_DB_HEAD_JOINS
+                                   " WHERE B.ObjectId IN (" +
+                                   IdPlaces() + ") AND +B.ParentId = ? AND C.IsShared = 1 ORDER BY B.ObjectId";
+    return sql;
+}
+
+// The rows of a kind's tables for the same objects, by ObjectId: the id,
+// then each table's columns (NULL where it holds no row of the target), as
+// the wide join's LEFT JOINs give them.
+std::string PageKindSql(const DlnaDBKindLayout &layout) {
+    std::string columns = "SELECT B.ObjectId", joins;
+    for (int i = 0; i < 2 && layout.tables[i].name; ++i) {
+        const std::string alias = "T" + std::to_string(i + 1);
+        columns += ", " + alias + ".*";
+        joins += std::string(" LEFT JOIN ") + layout.tables[i].name + " " + alias + " ON " + alias +
+                 ".ObjectId = " DLNA_DB_TARGET_OF("B");
+    }
+    return columns + " FROM DLNAObjectTable B" + joins + " WHERE B.ObjectId IN (" + IdPlaces() + ") ORDER BY B.ObjectId";
+}
+
+// One kind's rows of a page, walked beside the head rows (both by ObjectId).
+struct KindRows {
+    const DlnaDBKindLayout *layout = nullptr;
+    DlnaDBStmt stmt;
+    int rc = SQLITE_DONE;
+};
+
+// The kind rows of the head's object: spans added to row, true; false for
+// a failed statement.
+bool AddKindRows(const DlnaDBKindLayout &layout, int32_t objectId, const std::vector<DlnaDBValue> &ids,
+                 std::vector<std::unique_ptr<KindRows>> *kinds, DlnaDBRowView *row) {
+    if (!layout.tables[0].name)
+        return true;  // a kind without tables of its own
+    KindRows *rows = nullptr;
+    for (auto &k : *kinds)
+        if (k->layout == &layout)
+            rows = k.get();
+    if (!rows) {
+        kinds->push_back(std::make_unique<KindRows>());
+        rows = kinds->back().get();
+        rows->layout = &layout;
+        if (rows->stmt.PrepareBound(DLNA_SQL_VIEW_LEN, PageKindSql(layout), ids.data(), DLNA_DB_MAX_PAGE) !=
+            SQLITE_OK)
+            return false;
+        rows->rc = rows->stmt.Step();
+    }
+    while (rows->rc == SQLITE_ROW && rows->stmt.Int(0) < objectId)
+        rows->rc = rows->stmt.Step();
+    if (rows->rc != SQLITE_ROW && rows->rc != SQLITE_DONE)
+        return false;
+    if (rows->rc == SQLITE_ROW && rows->stmt.Int(0) == objectId) {
+        row->Add(layout.tables[0].first, layout.tables[0].count, rows->stmt, 1);
+        if (layout.tables[1].name)
+            row->Add(layout.tables[1].first, layout.tables[1].count, rows->stmt, 1 + layout.tables[0].count);
+    }
+    return true;
+}
+
+// Reads the objects ids[0..count) (count at most DLNA_DB_MAX_PAGE), each
+// into slots[i] of its id: their own rows in one statement, the rows of
+// each kind met in one more, walked side by side. A failure stops it;
+// what was allocated stays in the slots.
+uint32_t ReadChunk(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *slots) {
+    std::vector<DlnaDBValue> values;
+    std::vector<std::pair<int32_t, uint32_t>> where;  // id, slot; sorted by id
+    values.reserve(DLNA_DB_MAX_PAGE + 1);
+    where.reserve(count);
+    for (uint32_t i = 0; i < DLNA_DB_MAX_PAGE; ++i) {
+        if (i < count) {
+            values.emplace_back(ids[i]);
+            where.emplace_back(ids[i], i);
+        } else {
+            values.emplace_back(static_cast<const char *>(nullptr));  // NULL matches nothing
+        }
+    }
+    values.emplace_back(parentId);
+    std::sort(where.begin(), where.end());
+    DlnaDBStmt head;
+    int rc = head.PrepareBound(DLNA_SQL_VIEW_LEN, PageHeadSql(), values.data(), values.size());
+    if (rc != SQLITE_OK)
+        return static_cast<uint32_t>(rc);
+    std::vector<std::unique_ptr<KindRows>> kinds;
+    while ((rc = head.Step()) == SQLITE_ROW) {
+        const int32_t objectId = head.Int(kColObjectId);
+        auto at = std::lower_bound(where.begin(), where.end(), std::make_pair(objectId, 0u));
+        if (at == where.end() || at->first != objectId || slots[at->second].ppvRecords)
+            continue;  // one entry per object
+        DlnaDBRowView row;
+        row.Add(0, kHeadColumns, head, 0);
+        row.Add(kColVideoTarget, 1, head, kHeadVideoTarget);
+        uint32_t kind = 0;
+        DlnaDBKindMatch match = DlnaDBKindOfName(KindNameOf(row), row.Text(kColVideoTarget), &kind);
+        if (match == DlnaDBKindMatch::Neither)
+            continue;  // a video row that names no kind: nothing to show
+        const DlnaDBKindLayout *layout = match == DlnaDBKindMatch::Kind ? DlnaDBLayoutOfKind(kind) : nullptr;
+        if (!layout) {
+            DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
+            return DLNA_RET_FAILURE;
+        }
+        if (!AddKindRows(*layout, objectId, values, &kinds, &row))
+            return DLNA_RET_FAILURE;
+        uint32_t ret = DlnaDBFillRecordFromRow(row, *layout, false, &slots[at->second]);
+        if (ret != DLNA_RET_SUCCESS)
+            return ret;
+    }
+    return rc == SQLITE_DONE ? DLNA_RET_SUCCESS : DLNA_RET_FAILURE;
+}
+
+}  // namespace
+
+const std::string &DlnaDBPageHeadSql() { return PageHeadSql(); }
+
+std::string DlnaDBPageKindSql(uint32_t kind) {
+    const DlnaDBKindLayout *layout = DlnaDBLayoutOfKind(kind);
+    return layout && layout->tables[0].name ? PageKindSql(*layout) : std::string();
+}
+
+uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
+                                uint32_t *filled) {
+    *filled = 0;
+    if (count > 0 && (!ids || !entries))
+        return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
+    DlnaDBResult slots[DLNA_DB_MAX_PAGE];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(count - done, DLNA_DB_MAX_PAGE);
+        std::fill(slots, slots + n, DlnaDBResult{});
+        uint32_t ret = ReadChunk(parentId, ids + done, n, slots);
+        // In the order of the ids; rows of no kind to show leave no entry.
+        for (uint32_t i = 0; i < n; ++i)
+            if (slots[i].ppvRecords)
+                entries[(*filled)++] = slots[i];
+        if (ret != DLNA_RET_SUCCESS)
+            return ret;
+        done += n;
+    }
+    return DLNA_RET_SUCCESS;
+}
+
 uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t capacity, uint32_t *filled) {
     uint32_t count = 0;
     if (filled)
@@ -91,7 +274,7 @@ uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t
         DLNA_LLOGE("input buffer is not enough or output error is encountered");
         return DLNA_RET_FAILURE;
     }
-    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    DlnaDBReadLock lock;
     DlnaDBStmt stmt;
     int rc = stmt.Prepare(sql);
     if (rc != SQLITE_OK)
@@ -104,23 +287,13 @@ uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t
         int32_t objectId = stmt.Int(kColObjectId);
         if (count > 0 && objectId == previous)
             continue;
-        const DlnaDBRowView row(stmt);
-        uint32_t kind = 0;
-        DlnaDBKindMatch match = DlnaDBKindOfName(KindNameOf(row), row.Text(kColVideoTarget), &kind);
-        if (match == DlnaDBKindMatch::Neither)
-            continue;  // a video row that names no kind: nothing to show
-        const DlnaDBKindLayout *layout = match == DlnaDBKindMatch::Kind ? DlnaDBLayoutOfKind(kind) : nullptr;
-        if (!layout) {
-            DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
-            ret = DLNA_RET_FAILURE;
-            break;
-        }
-        uint32_t fillRet = DlnaDBFillRecordFromRow(row, *layout, false, &entries[count]);
-        if (fillRet != DLNA_RET_SUCCESS) {
+        RowFill fill = FillFromRow(stmt, &entries[count], &ret);
+        if (fill == RowFill::Skipped)
+            continue;
+        if (fill == RowFill::Failed) {
             // What was allocated stays with the entry for the caller's free.
             if (entries[count].ppvRecords)
                 ++count;
-            ret = fillRet;
             break;
         }
         previous = objectId;

@@ -3,10 +3,11 @@
 // over the wide join that Browse pages and Search pages share.
 //
 // Every read takes gMetaDataMutex while it runs, so it never sees the
-// half-written rows of another thread's open savepoint. A caller that
-// needs a count and a page to agree holds gMetaDataMutex across both (or
-// uses DlnaDBGetChildrenPage). Do not call a reader while holding a lock
-// that ranks after gMetaDataMutex.
+// half-written rows of another thread's open savepoint; DlnaDBGetChildrenPage
+// reads beside the writer instead where it can, on a connection that sees
+// only committed rows. A caller that needs a count and a page to agree
+// holds gMetaDataMutex across both (or uses DlnaDBGetChildrenPage). Do not
+// call a reader while holding a lock that ranks after gMetaDataMutex.
 //
 // The children of a container, as counted and as paged, are one set: its
 // rows in DLNAObjectTable whose own base row (or, for a reference, the
@@ -15,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "contentdb/results.h"
 #include "contentdb/statement.h"
@@ -62,12 +64,15 @@ uint32_t DlnaDBPageSize(uint32_t total, uint32_t startIndex, uint32_t requestedC
 struct DlnaDBChildrenPage {
     uint32_t ulTotal = 0;     // the children count
     uint32_t ulReturned = 0;  // entries filled, in order
+    bool bContainerFound = false;  // false: no such container (answered 1)
     DlnaDBResultArray entries;
 };
 // 0; 1 when there is no such container (or the count fails); otherwise
-// the page read's failure.
+// the page read's failure. It reads beside the writer where it can
+// (contentdb/read_connections.h); atSameState, when given, runs under
+// gMetaDataMutex while the database is in the state the page shows.
 uint32_t DlnaDBGetChildrenPage(int32_t containerId, uint32_t startIndex, uint32_t requestedCount,
-                               DlnaDBChildrenPage *page);
+                               DlnaDBChildrenPage *page, const std::function<void()> &atSameState = {});
 
 // ---- The paged read over the wide join ----
 
@@ -83,8 +88,24 @@ extern const char *const DLNA_DB_WIDE_JOIN_TAIL;
 // not fit 5120 bytes, a failed step, or a row of unknown kind. A failure
 // stops the loop; entries filled before it stay filled.
 uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t capacity, uint32_t *filled);
+// The same records for the objects ids[0..count), children of parentId
+// that are shared, into entries[0..count) in the order of the ids. Per
+// DLNA_DB_MAX_PAGE ids, the objects' own rows come from one kept
+// statement (DlnaDBPageHeadSql) and the rows of each kind met from one
+// more (DlnaDBPageKindSql): the columns of the wide join that the kind's
+// record reads, without probing every other kind's tables. Objects of no
+// kind to show (and ids that are no such child) leave no entry. 0, or the
+// read's failure.
+uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
+                                uint32_t *filled);
 
-// The statements (exposed for the query-plan checks).
+// The statements (exposed for the query-plan checks). A container's
+// children are listed by DlnaDBChildIdsSql (contentdb/child_lists.h) and
+// their pages read through DlnaDBPageHeadSql and DlnaDBPageKindSql;
+// DlnaDBChildrenPageSql is the same page as one statement over the sorted
+// children and the wide join.
+const std::string &DlnaDBPageHeadSql();
+std::string DlnaDBPageKindSql(uint32_t kind);  // "" for a kind without tables
 DlnaSql DlnaDBChildrenCountSql(int32_t containerId);
 DlnaSql DlnaDBChildrenPageSql(int32_t containerId, uint32_t limit, uint32_t offset);
 DlnaSql DlnaDBChildIdsSql(int32_t containerId, uint32_t limit, uint32_t offset);

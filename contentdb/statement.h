@@ -10,6 +10,13 @@
 // its whole life), so that a write of another thread waits for an open
 // common savepoint to end instead of falling inside it. Do not start one
 // while holding a lock that ranks after gMetaDataMutex.
+//
+// Hot statements take their values as bound parameters instead: the text
+// holds one '?' where the formatted form had '%q' in quotes or a number,
+// and is prepared once per connection and kept (DlnaDBStmt::PrepareBound,
+// DlnaDBExecBound). They obey the formatted form's rules: refused when its
+// text would not have fitted the buffer, and seen by the fault hook and the
+// logs as that text.
 #pragma once
 
 #include <sqlite3.h>
@@ -19,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <initializer_list>
 #include <string>
 
 // Buffer sizes of the statement texts.
@@ -45,6 +53,30 @@ private:
     bool ok_ = false;
 };
 
+// A value bound to one '?' of a statement: an integer (formatted form %d,
+// %u or %lld) or a text (formatted form '%q'; NULL binds NULL).
+class DlnaDBValue {
+public:
+    DlnaDBValue(int32_t value) : int_(value) {}
+    DlnaDBValue(uint32_t value) : int_(value) {}
+    DlnaDBValue(long value) : int_(value) {}
+    DlnaDBValue(long long value) : int_(value) {}
+    DlnaDBValue(const char *text) : text_(text), isText_(true) {}
+    DlnaDBValue(const std::string &text) : text_(text.c_str()), isText_(true) {}
+
+    bool IsText() const { return isText_; }
+    int64_t Int() const { return int_; }
+    const char *Text() const { return text_; }
+    // Length of the value as the formatted form wrote it.
+    size_t FormattedLength() const;
+
+private:
+    int64_t int_ = 0;
+    const char *text_ = nullptr;
+    bool isText_ = false;
+};
+using DlnaDBValues = std::initializer_list<DlnaDBValue>;
+
 // Row callback of every execution without a result set: prints each row's
 // columns to standard output and goes on.
 int DlnaDBExecSqlCallback(void *unused, int columnCount, char **values, char **names);
@@ -57,6 +89,27 @@ uint32_t DlnaDBExec(const DlnaSql &sql);
 uint32_t DlnaDBExecOn(sqlite3 *connection, const char *sql);
 // Formats and runs in one call.
 uint32_t DlnaDBExecf(size_t size, const char *fmt, ...);
+// The text of a bound statement: fmt with its table names formatted in
+// (%q, never a value); "" (logged) when it does not fit DLNA_SQL_PAGE_LEN.
+std::string DlnaDBStatementText(const char *fmt, ...);
+// Runs a statement without a result set with bound values, through a
+// statement kept on the connection; size is the formatted form's buffer.
+// 0, or 1 (logged as DlnaDBExec logs, with the values in the text).
+uint32_t DlnaDBExecBound(size_t size, const std::string &sql, DlnaDBValues values);
+
+// Every write through this helper (executions, prepared writes) moves this
+// counter on, also one rolled back or failed: a reader's copy of what it
+// read is current while the counter has not moved (see
+// DlnaDBWriteGeneration).
+uint64_t DlnaDBHelperWrites();
+// The write generation of a connection: changes with every write through
+// this helper and every row that any statement on it changed.
+uint64_t DlnaDBWriteGeneration(sqlite3 *connection);
+// Finalizes the statements kept for a connection; call before closing it
+// (sqlite3_close refuses a connection with statements left).
+void DlnaDBFinalizeKeptStatements(sqlite3 *connection);
+// How many statements are kept for a connection (for tests).
+size_t DlnaDBKeptStatementCount(sqlite3 *connection);
 
 // A prepared statement on the content database's connection (or on the
 // given one while the database is being opened), finalized when it goes out
@@ -73,6 +126,13 @@ public:
     // failed prepare ("Failed to Execute Query:%s - Error Code: %d").
     int Prepare(const DlnaSql &sql);
     int Prepare(const char *sql);
+    // A statement kept on the connection (prepared on first use), with the
+    // values bound; the same results. Given back to the connection's keep
+    // by Finalize.
+    int PrepareBound(size_t size, const std::string &sql, DlnaDBValues values) {
+        return PrepareBound(size, sql, values.begin(), values.size());
+    }
+    int PrepareBound(size_t size, const std::string &sql, const DlnaDBValue *values, size_t count);
     // SQLITE_ROW, SQLITE_DONE, or the error (logged).
     int Step();
     void Finalize();
@@ -87,9 +147,14 @@ public:
     const char *Text(int column) const;
 
 private:
+    int Adopt(sqlite3_stmt *stmt);
+
     sqlite3 *connection_ = nullptr;
     sqlite3_stmt *stmt_ = nullptr;
     std::string sql_;
+    bool writes_ = false;
+    bool kept_ = false;      // given back to the keep, not finalized
+    uint64_t keepEpoch_ = 0;  // the keep it came from
     std::unique_lock<std::recursive_mutex> writeLock_;
 };
 
@@ -97,6 +162,7 @@ private:
 // NULL column), SQLITE_DONE without a row, SQLITE_TOOBIG for a cut-off
 // text, or SQLite's error code.
 int DlnaDBQueryInt64(const DlnaSql &sql, int64_t *value);
+int DlnaDBQueryInt64Bound(size_t size, const std::string &sql, DlnaDBValues values, int64_t *value);
 
 // Test seam: called with the text of every statement before it runs; a
 // non-zero SQLite code makes that statement fail with it, unrun. An empty

@@ -68,10 +68,10 @@ uint32_t DlnaDBFindChildByTitle(const char *titleSql, uint32_t parentId, const c
                                 int32_t *objectId) {
     const char *objects = DlnaDBNameOf(DLNA_TBL_OBJECT);
     const char *base = DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES);
-    DlnaSql sql(DLNA_SQL_LEN, titleSql, objects, objects, base, static_cast<int32_t>(parentId), objects, base,
-                title);
+    DlnaSql sql(DLNA_SQL_LEN, titleSql, objects, objects, base, objects, base);
     int64_t id = 0;
-    int rc = DlnaDBQueryInt64(sql, &id);
+    int rc = sql.Ok() ? DlnaDBQueryInt64Bound(DLNA_SQL_LEN, sql.str(), {static_cast<int32_t>(parentId), title}, &id)
+                      : SQLITE_TOOBIG;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return DLNA_RET_FAILURE;
     *found = rc == SQLITE_ROW;
@@ -80,9 +80,10 @@ uint32_t DlnaDBFindChildByTitle(const char *titleSql, uint32_t parentId, const c
 }
 
 uint32_t DlnaDBFindRelation(uint32_t appId, const char *mediaType, bool *found) {
-    DlnaSql sql(DLNA_SQL_LEN, "SELECT ObjectId FROM %q WHERE Id = '%d' AND MediaType='%q' ",
-                DlnaDBNameOf(DLNA_TBL_ID_RELATION), static_cast<int32_t>(appId), mediaType);
-    int rc = DlnaDBQueryInt64(sql, nullptr);
+    DlnaSql sql(DLNA_SQL_LEN, "SELECT ObjectId FROM %q WHERE Id = ? AND MediaType=? ",
+                DlnaDBNameOf(DLNA_TBL_ID_RELATION));
+    const std::string id = std::to_string(static_cast<int32_t>(appId));  // the column holds decimal text
+    int rc = sql.Ok() ? DlnaDBQueryInt64Bound(DLNA_SQL_LEN, sql.str(), {id, mediaType}, nullptr) : SQLITE_TOOBIG;
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return DLNA_RET_FAILURE;
     *found = rc == SQLITE_ROW;
@@ -91,8 +92,8 @@ uint32_t DlnaDBFindRelation(uint32_t appId, const char *mediaType, bool *found) 
 
 uint32_t DlnaDBInsertObjectRow(int32_t objectId, int32_t parentId, int32_t referenceId, const char *targetTable) {
     const char *table = DlnaDBNameOf(DLNA_TBL_OBJECT);
-    uint32_t ret = DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%d,%d,'%q')", table, objectId, parentId,
-                               referenceId, targetTable);
+    uint32_t ret = DlnaDBExecBound(DLNA_SQL_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?)", table),
+                                   {objectId, parentId, referenceId, targetTable});
     if (ret != DLNA_RET_SUCCESS) {
         sqlite3 *connection = DlnaDBConnection();
         DLNA_LLOGE("Failed to INSERT into Table with SQLite - SQLite Error: %s and Error Code: %d \r\nINSERT INTO "
@@ -104,34 +105,38 @@ uint32_t DlnaDBInsertObjectRow(int32_t objectId, int32_t parentId, int32_t refer
 }
 
 uint32_t DlnaDBInsertBaseRow(int32_t objectId, const char *title, const char *upnpClass) {
-    return DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q',%d,%d,%d)",
-                       DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), objectId, title, upnpClass, 0, 0, 1);
+    return DlnaDBExecBound(DLNA_SQL_LONG_LEN,
+                           DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?)", DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES)),
+                           {objectId, title, upnpClass, 0, 0, 1});
 }
 
 uint32_t DlnaDBInsertItemsAllRow(int32_t objectId, uint32_t updateId, const char *kindTable) {
-    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%u,%d,'%q')", DlnaDBNameOf(DLNA_TBL_ITEMS_ALL),
-                       objectId, updateId, 1, kindTable);
+    return DlnaDBExecBound(DLNA_SQL_LEN,
+                           DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?)", DlnaDBNameOf(DLNA_TBL_ITEMS_ALL)),
+                           {objectId, updateId, 1, kindTable});
 }
 
 uint32_t DlnaDBInsertContainerAllRow(int32_t objectId, uint32_t updateId, const char *kindTable,
                                      const char *connectedPort) {
     const char *table = DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL);
     if (connectedPort)
-        return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%u,%u,%d,%d,'%q','%q')", table, objectId,
-                           updateId, updateId, 0, 0, kindTable, connectedPort);
-    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%u,%u,%d,%d,'%q',null)", table, objectId, updateId,
-                       updateId, 0, 0, kindTable);
+        return DlnaDBExecBound(DLNA_SQL_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?,?)", table),
+                               {objectId, updateId, updateId, 0, 0, kindTable, connectedPort});
+    return DlnaDBExecBound(DLNA_SQL_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?,null)", table),
+                           {objectId, updateId, updateId, 0, 0, kindTable});
 }
 
 uint32_t DlnaDBInsertSearchRow(uint32_t searchTable, int32_t objectId, int32_t dlnaDay, const char *title,
                                uint32_t updateId) {
-    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,%d,'%q',%u)", DlnaDBNameOf(searchTable), objectId,
-                       dlnaDay, title, updateId);
+    return DlnaDBExecBound(DLNA_SQL_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?)", DlnaDBNameOf(searchTable)),
+                           {objectId, dlnaDay, title, updateId});
 }
 
 uint32_t DlnaDBInsertRelationRow(int32_t objectId, uint32_t appId, const char *mediaType) {
-    return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,'%d','%q')", DlnaDBNameOf(DLNA_TBL_ID_RELATION),
-                       objectId, static_cast<int32_t>(appId), mediaType);
+    const std::string id = std::to_string(static_cast<int32_t>(appId));  // stored as decimal text
+    return DlnaDBExecBound(DLNA_SQL_LEN,
+                           DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?)", DlnaDBNameOf(DLNA_TBL_ID_RELATION)),
+                           {objectId, id, mediaType});
 }
 
 uint32_t DlnaDBRaiseChildCount(uint32_t parentId) {

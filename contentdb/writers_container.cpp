@@ -12,8 +12,8 @@
 namespace {
 
 constexpr const char *kFolderTitleSql =
-    "SELECT %q.ObjectId FROM %q, %q WHERE DLNAObjectTable.ParentId=%d AND %q.ObjectId=%q.ObjectId AND  "
-    "DLNAObjectBasePropertiesTable.Title='%q'";
+    "SELECT %q.ObjectId FROM %q, %q WHERE DLNAObjectTable.ParentId=? AND %q.ObjectId=%q.ObjectId AND  "
+    "DLNAObjectBasePropertiesTable.Title=?";
 constexpr const char *kStorageFolderClass = "object.container.storageFolder";
 constexpr const char *kPhotoAlbumClass = "object.container.album.photoAlbum";
 constexpr const char *kNoKindTable = "NO_TABLE";
@@ -72,10 +72,11 @@ uint32_t DlnaDBAddContainerRecordsToFolder(uint32_t parentId, DlnaDBAddRecordsPa
         return DLNA_RET_FAILURE;
     }
     int32_t target = static_cast<int32_t>(item->astWord[0].ulValue);
-    DlnaSql dup(DLNA_SQL_LEN, "SELECT ObjectId FROM %q WHERE ParentId=%d AND ReferenceID=%d",
-                DlnaDBNameOf(DLNA_TBL_OBJECT), static_cast<int32_t>(parentId), target);
     int64_t existing = 0;
-    int rc = DlnaDBQueryInt64(dup, &existing);
+    int rc = DlnaDBQueryInt64Bound(
+        DLNA_SQL_LEN,
+        DlnaDBStatementText("SELECT ObjectId FROM %q WHERE ParentId=? AND ReferenceID=?", DlnaDBNameOf(DLNA_TBL_OBJECT)),
+        {static_cast<int32_t>(parentId), target}, &existing);
     if (rc == SQLITE_ROW) {
         item->astWord[1].ulValue = static_cast<uint32_t>(existing);
         return DLNA_DB_ALREADY_PRESENT;
@@ -125,8 +126,8 @@ uint32_t DlnaDBAddContainerRecordToPhotoAlbum(uint32_t parentId, DlnaDBAddRecord
                               DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL)) != DLNA_RET_SUCCESS ||
         DlnaDBInsertBaseRow(ids.objectId, title.c_str(), kPhotoAlbumClass) != DLNA_RET_SUCCESS ||
         DlnaDBInsertContainerAllRow(ids.objectId, ids.updateId, albumTable, nullptr) != DLNA_RET_SUCCESS ||
-        DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q','%q')", albumTable, ids.objectId, date.c_str(),
-                    description.c_str(), kNoKindTable) != DLNA_RET_SUCCESS)
+        DlnaDBExecBound(DLNA_SQL_LONG_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?)", albumTable),
+                        {ids.objectId, date, description, kNoKindTable}) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     return DLNA_RET_SUCCESS;
 }

@@ -66,13 +66,13 @@ uint32_t DlnaDBAddRecords(uint32_t rule, uint32_t parentId, DlnaDBAddRecordsPara
 uint32_t DlnaDBUpdateRecords(uint32_t rule, uint32_t containerId, uint32_t, uint32_t add) {
     const char *fmt = nullptr;
     if (rule == DLNA_DB_UPDATE_CHILD_COUNT)
-        fmt = add ? "UPDATE %q SET ContainerUpdateId = %u, ObjectUpdateId = %u,  ChildCount = ChildCount +1 WHERE "
-                    "ObjectId = %u"
-                  : "UPDATE %q SET ContainerUpdateId = %u, ObjectUpdateId = %u,  ChildCount = ChildCount -1 WHERE "
-                    "ObjectId = %u";
+        fmt = add ? "UPDATE %q SET ContainerUpdateId = ?, ObjectUpdateId = ?,  ChildCount = ChildCount +1 WHERE "
+                    "ObjectId = ?"
+                  : "UPDATE %q SET ContainerUpdateId = ?, ObjectUpdateId = ?,  ChildCount = ChildCount -1 WHERE "
+                    "ObjectId = ?";
     else if (rule == DLNA_DB_UPDATE_DELETED_COUNT)
-        fmt = "UPDATE %q SET ContainerUpdateId = %u, ObjectUpdateId = %u, TotalDeletedChildCount = "
-              "TotalDeletedChildCount +1 WHERE ObjectId = %u";
+        fmt = "UPDATE %q SET ContainerUpdateId = ?, ObjectUpdateId = ?, TotalDeletedChildCount = "
+              "TotalDeletedChildCount +1 WHERE ObjectId = ?";
     if (!fmt) {
         DLNA_LLOGE("Non Supported RUle or Invalid Input  ");
         return DLNA_RET_FAILURE;
@@ -85,5 +85,6 @@ uint32_t DlnaDBUpdateRecords(uint32_t rule, uint32_t containerId, uint32_t, uint
     }
     // ObjectUpdateId is one past SystemUpdateID, with the same wrap.
     uint32_t next = current + 1u;
-    return DlnaDBExecf(DLNA_SQL_LEN, fmt, DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL), current, next, containerId);
+    return DlnaDBExecBound(DLNA_SQL_LEN, DlnaDBStatementText(fmt, DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL)),
+                           {current, next, containerId});
 }

@@ -20,7 +20,7 @@
 // An object of a title directly below a parent (placeholders of
 // DlnaDBFindChildByTitle).
 constexpr const char *DLNA_DB_MEDIA_TITLE_SQL =
-    "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = %d AND %q.ObjectId = %q.ObjectId AND  Title= '%q'";
+    "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = ? AND %q.ObjectId = %q.ObjectId AND  Title= ?";
 
 // Title of the album, genre and artist containers of a track without one.
 constexpr const char *DLNA_DB_UNKNOWN_NAME = "Unknown";

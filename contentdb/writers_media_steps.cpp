@@ -37,8 +37,9 @@ uint32_t DlnaDBFinishItem(DlnaDBRecordItem *item, bool fromScan, int32_t objectI
 
 uint32_t DlnaDBNextExtendRowId(int32_t *id) {
     int64_t next = 0;
-    int rc = DlnaDBQueryInt64(
-        DlnaSql(DLNA_SQL_LEN, "SELECT MAX(Id)+1 FROM %q", DlnaDBNameOf(DLNA_TBL_MEDIA_EXTEND_INFO)), &next);
+    int rc = DlnaDBQueryInt64Bound(
+        DLNA_SQL_LEN, DlnaDBStatementText("SELECT MAX(Id)+1 FROM %q", DlnaDBNameOf(DLNA_TBL_MEDIA_EXTEND_INFO)), {},
+        &next);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return DLNA_RET_FAILURE;
     *id = rc == SQLITE_ROW ? static_cast<int32_t>(next) : 0;  // an empty table gives NULL, read as 0

@@ -87,11 +87,11 @@ uint32_t ResolveLyric(int32_t objectId, const DlnaString *lyricPath, MusicTexts 
     int32_t rowId = 0;
     if (DlnaDBNextExtendRowId(&rowId) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
-    DlnaSql insert(DLNA_SQL_LONG_LEN,
-                   "INSERT INTO %q (Id, ObjectId, ExtendType, ExtendValue3) VALUES(%d, %d, %d, '%q')",
-                   DlnaDBNameOf(DLNA_TBL_MEDIA_EXTEND_INFO), rowId, objectId, 2, path.c_str());
+    const std::string insert =
+        DlnaDBStatementText("INSERT INTO %q (Id, ObjectId, ExtendType, ExtendValue3) VALUES(?, ?, ?, ?)",
+                            DlnaDBNameOf(DLNA_TBL_MEDIA_EXTEND_INFO));
     DLNA_LLOGI(" Query string is : %s ", insert.c_str());
-    if (DlnaDBExec(insert) != DLNA_RET_SUCCESS)
+    if (DlnaDBExecBound(DLNA_SQL_LONG_LEN, insert, {rowId, objectId, 2, path}) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     t->lyricUri = DlnaDBServerUrl(DLNA_VDIR_LYRIC, rowId);
     return DLNA_RET_SUCCESS;
@@ -99,20 +99,20 @@ uint32_t ResolveLyric(int32_t objectId, const DlnaString *lyricPath, MusicTexts 
 
 uint32_t WriteAudioRows(int32_t objectId, const DlnaDmsMusicMediaInfo &rec, const DlnaString *lyricPath,
                         MusicTexts *t) {
-    if (DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q','%q','%q','%q')",
-                    DlnaDBNameOf(DLNA_TBL_AUDIO_ITEM), objectId, t->description.c_str(), t->genre.c_str(),
-                    t->language.c_str(), t->publisher.c_str(),
-                    DlnaDBNameOf(DLNA_TBL_SB_AUDIO_ITEM)) != DLNA_RET_SUCCESS ||
+    if (DlnaDBExecBound(DLNA_SQL_LONG_LEN,
+                        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?)", DlnaDBNameOf(DLNA_TBL_AUDIO_ITEM)),
+                        {objectId, t->description, t->genre, t->language, t->publisher,
+                         DlnaDBNameOf(DLNA_TBL_SB_AUDIO_ITEM)}) != DLNA_RET_SUCCESS ||
         ResolveLyric(objectId, lyricPath, t) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
-    return DlnaDBExecf(
+    return DlnaDBExecBound(
         DLNA_SQL_LONG_LEN,
-        "INSERT INTO %q VALUES(%d,'%q','%q',%lld,'%q','%q','%q','%q','%q','%q','%q','%q','%q','%q',%d,'%q',%d,'%q')",
-        DlnaDBNameOf(DLNA_TBL_SB_AUDIO_ITEM), objectId, t->mimeType.c_str(), t->musicUri.c_str(),
-        static_cast<long long>(rec.ullSize), t->duration.c_str(), t->dateAdded.c_str(), t->thumbnailUri.c_str(),
-        t->album.c_str(), t->lyricUri.c_str(), t->artist.c_str(), t->dateModified.c_str(), t->year.c_str(),
-        t->copyright.c_str(), t->composer.c_str(), static_cast<int32_t>(rec.ulBitrate), t->sampleRate.c_str(),
-        static_cast<int32_t>(rec.ulNrAudioChannels), t->entertainmentUri.c_str());
+        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                            DlnaDBNameOf(DLNA_TBL_SB_AUDIO_ITEM)),
+        {objectId, t->mimeType, t->musicUri, static_cast<long long>(rec.ullSize), t->duration, t->dateAdded,
+         t->thumbnailUri, t->album, t->lyricUri, t->artist, t->dateModified, t->year, t->copyright, t->composer,
+         static_cast<int32_t>(rec.ulBitrate), t->sampleRate, static_cast<int32_t>(rec.ulNrAudioChannels),
+         t->entertainmentUri});
 }
 
 // One kind of automatic container.
@@ -129,14 +129,14 @@ uint32_t WriteContainerKindRow(const MusicContainer &c, int32_t id, const MusicT
     const char *table = DlnaDBNameOf(c.kindTable);
     switch (c.kindTable) {
     case DLNA_TBL_ALBUM_CONTAINER:  // an automatic album carries no date of its own
-        return DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q','%q')", table, id, "",
-                           t.description.c_str(), DlnaDBNameOf(DLNA_TBL_MUSIC_ALBUM_CONTAINER));
+        return DlnaDBExecBound(DLNA_SQL_LONG_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?)", table),
+                               {id, "", t.description, DlnaDBNameOf(DLNA_TBL_MUSIC_ALBUM_CONTAINER)});
     case DLNA_TBL_GENRE_CONTAINER:
-        return DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q')", table, id, t.genre.c_str(),
-                           t.description.c_str());
+        return DlnaDBExecBound(DLNA_SQL_LONG_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?)", table),
+                               {id, t.genre, t.description});
     default:
-        return DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,'%q','%q')", table, id, t.language.c_str(),
-                           t.genre.c_str());
+        return DlnaDBExecBound(DLNA_SQL_LEN, DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?)", table),
+                               {id, t.language, t.genre});
     }
 }
 
@@ -153,8 +153,9 @@ uint32_t CreateContainer(const MusicContainer &c, const std::string &title, cons
         DlnaDBRaiseChildCount(c.parent) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     if (c.kindTable == DLNA_TBL_ALBUM_CONTAINER &&
-        DlnaDBExecf(DLNA_SQL_LEN, "INSERT INTO %q VALUES(%d,'%q','%q')", DlnaDBNameOf(DLNA_TBL_MUSIC_ALBUM_CONTAINER),
-                    ids.objectId, t.artist.c_str(), t.genre.c_str()) != DLNA_RET_SUCCESS)
+        DlnaDBExecBound(DLNA_SQL_LEN,
+                        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?)", DlnaDBNameOf(DLNA_TBL_MUSIC_ALBUM_CONTAINER)),
+                        {ids.objectId, t.artist, t.genre}) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     *id = ids.objectId;
     return DLNA_RET_SUCCESS;

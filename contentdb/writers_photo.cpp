@@ -13,7 +13,7 @@ namespace {
 constexpr const char *kPhotoClass = "object.item.imageItem.photo";
 constexpr const char *kPhotoMediaType = "Photo";
 constexpr const char *kTitleSql =
-    "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = %d AND %q.ObjectId = %q.ObjectId AND Title= '%q'";
+    "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = ? AND %q.ObjectId = %q.ObjectId AND Title= ?";
 constexpr size_t kShortText = 256;
 constexpr size_t kLongText = 1024;
 
@@ -64,15 +64,16 @@ uint32_t TestDuplicate(uint32_t parentId, const char *fileName, const DlnaDmsPho
 }
 
 uint32_t WriteKindRows(int32_t objectId, const DlnaDmsPhotoMediaInfo &rec, const PhotoTexts &t) {
-    if (DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q','%q')", DlnaDBNameOf(DLNA_TBL_IMAGE_ITEM),
-                    objectId, t.description.c_str(), t.date.c_str(),
-                    DlnaDBNameOf(DLNA_TBL_SB_IMAGE_ITEM)) != DLNA_RET_SUCCESS)
+    if (DlnaDBExecBound(DLNA_SQL_LONG_LEN,
+                        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?)", DlnaDBNameOf(DLNA_TBL_IMAGE_ITEM)),
+                        {objectId, t.description, t.date, DlnaDBNameOf(DLNA_TBL_SB_IMAGE_ITEM)}) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
-    return DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q',%d,%d,%lld,'%q','%q','%q','%q',%d)",
-                       DlnaDBNameOf(DLNA_TBL_SB_IMAGE_ITEM), objectId, t.mimeType.c_str(),
-                       static_cast<int32_t>(rec.ulWidth), static_cast<int32_t>(rec.ulHeight),
-                       static_cast<long long>(rec.ullSize), t.photoUri.c_str(), t.dateTaken.c_str(), t.album.c_str(),
-                       t.thumbnailUri.c_str(), static_cast<int32_t>(rec.ulColorDepth));
+    return DlnaDBExecBound(
+        DLNA_SQL_LONG_LEN,
+        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?,?,?,?,?)", DlnaDBNameOf(DLNA_TBL_SB_IMAGE_ITEM)),
+        {objectId, t.mimeType, static_cast<int32_t>(rec.ulWidth), static_cast<int32_t>(rec.ulHeight),
+         static_cast<long long>(rec.ullSize), t.photoUri, t.dateTaken, t.album, t.thumbnailUri,
+         static_cast<int32_t>(rec.ulColorDepth)});
 }
 
 }  // namespace

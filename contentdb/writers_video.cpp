@@ -77,36 +77,40 @@ uint32_t WriteSubtitles(int32_t objectId, const DlnaDmsSubTitleList *found, cons
             if (DlnaDBNextExtendRowId(&rowId) != DLNA_RET_SUCCESS)
                 return DLNA_RET_FAILURE;
             std::string url = DlnaDBServerUrl(DLNA_VDIR_SUBTITLE, rowId);
-            if (DlnaDBExecf(DLNA_SQL_LONG_LEN,
-                            "INSERT INTO %q (Id, ObjectId, ExtendType, ExtendValue1, ExtendValue2, ExtendValue3) "
-                            "VALUES(%d, %d, %d, '%q', '%q', '%q')",
-                            table, rowId, objectId, 2, language.c_str(), url.c_str(), path.c_str()) != DLNA_RET_SUCCESS)
+            if (DlnaDBExecBound(DLNA_SQL_LONG_LEN,
+                                DlnaDBStatementText("INSERT INTO %q (Id, ObjectId, ExtendType, ExtendValue1, "
+                                                    "ExtendValue2, ExtendValue3) VALUES(?, ?, ?, ?, ?, ?)",
+                                                    table),
+                                {rowId, objectId, 2, language, url, path}) != DLNA_RET_SUCCESS)
                 return DLNA_RET_FAILURE;
         }
         return DLNA_RET_SUCCESS;
     }
     for (const auto &subtitle : t.subtitles)
-        if (DlnaDBExecf(DLNA_SQL_LONG_LEN,
-                        "INSERT INTO %q (ObjectId, ExtendType, ExtendValue1, ExtendValue2) VALUES(%d, %d, '%q', '%q')",
-                        table, objectId, 1, subtitle.first.c_str(), subtitle.second.c_str()) != DLNA_RET_SUCCESS)
+        if (DlnaDBExecBound(DLNA_SQL_LONG_LEN,
+                            DlnaDBStatementText(
+                                "INSERT INTO %q (ObjectId, ExtendType, ExtendValue1, ExtendValue2) VALUES(?, ?, ?, ?)",
+                                table),
+                            {objectId, 1, subtitle.first, subtitle.second}) != DLNA_RET_SUCCESS)
             return DLNA_RET_FAILURE;
     return DLNA_RET_SUCCESS;
 }
 
 uint32_t WriteVideoRows(int32_t objectId, const DlnaDmsVideoMediaInfo &rec, const DlnaDmsSubTitleList *found,
                         const VideoTexts &t) {
-    if (DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q','%q','%q','%q','%q','%q','%q')",
-                    DlnaDBNameOf(DLNA_TBL_VIDEO_ITEM), objectId, t.description.c_str(), t.actor.c_str(),
-                    t.director.c_str(), t.publisher.c_str(), t.language.c_str(), t.genre.c_str(),
-                    DlnaDBNameOf(DLNA_TBL_SB_VIDEO_ITEM)) != DLNA_RET_SUCCESS ||
+    if (DlnaDBExecBound(DLNA_SQL_LONG_LEN,
+                        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?,?,?)", DlnaDBNameOf(DLNA_TBL_VIDEO_ITEM)),
+                        {objectId, t.description, t.actor, t.director, t.publisher, t.language, t.genre,
+                         DlnaDBNameOf(DLNA_TBL_SB_VIDEO_ITEM)}) != DLNA_RET_SUCCESS ||
         WriteSubtitles(objectId, found, t) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
-    return DlnaDBExecf(DLNA_SQL_LONG_LEN, "INSERT INTO %q VALUES(%d,'%q',%lld,%d,%d,'%q','%q','%q','%q','%q',%d,%d,%d)",
-                       DlnaDBNameOf(DLNA_TBL_SB_VIDEO_ITEM), objectId, t.videoUri.c_str(),
-                       static_cast<long long>(rec.ullSize), static_cast<int32_t>(rec.ulWidth),
-                       static_cast<int32_t>(rec.ulHeight), t.duration.c_str(), t.dateTaken.c_str(),
-                       t.thumbnailUri.c_str(), t.album.c_str(), t.mimeType.c_str(), static_cast<int32_t>(rec.ulBitrate),
-                       static_cast<int32_t>(rec.ulColorDepth), static_cast<int32_t>(rec.ulNrAudioChannels));
+    return DlnaDBExecBound(
+        DLNA_SQL_LONG_LEN,
+        DlnaDBStatementText("INSERT INTO %q VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)", DlnaDBNameOf(DLNA_TBL_SB_VIDEO_ITEM)),
+        {objectId, t.videoUri, static_cast<long long>(rec.ullSize), static_cast<int32_t>(rec.ulWidth),
+         static_cast<int32_t>(rec.ulHeight), t.duration, t.dateTaken, t.thumbnailUri, t.album, t.mimeType,
+         static_cast<int32_t>(rec.ulBitrate), static_cast<int32_t>(rec.ulColorDepth),
+         static_cast<int32_t>(rec.ulNrAudioChannels)});
 }
 
 }  // namespace

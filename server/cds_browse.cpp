@@ -149,31 +149,24 @@ int32_t DlnaDmsBrowseMetaData(DlnaActionInfo *info, const DlnaDmsBrowseInParam &
 }
 
 int32_t DlnaDmsBrowseDirectChildren(DlnaActionInfo *info, const DlnaDmsBrowseInParam &in, uint32_t bits) {
-    DlnaDBResultArray entries;
-    uint32_t total = 0, returned = 0;
+    DlnaDBChildrenPage page;
     std::optional<uint32_t> updateId;
-    {
-        // Count, page and UpdateID of one state of the database: a child
-        // added meanwhile can neither shift the page nor overrun it.
-        std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-        if (DlnaDBGetDirectChildCount(in.iObjectID, &total) != 0) return DlnaDmsFail(info, 701, "No such object");
-        uint32_t n = DlnaDBPageSize(total, in.ulStartingIndex, in.ulRequestedCount);
-        if (n > 0) {
-            try {
-                entries.Reset(n);
-            } catch (const std::bad_alloc &) {
-                DlnaDmsFail(info, 500, "Internal Server Error");
-                return DLNA_RET_OUT_OF_MEMORY;
-            }
-            uint32_t rc = DlnaDBGetChildrenMetadata(in.iObjectID, in.ulStartingIndex, n, entries.data(), &returned);
-            if (rc != 0) {
-                DLNA_LOGE("DlnaDBGetChildrenMetadata failed: %u", rc);
-                return static_cast<int32_t>(rc);
-            }
-        }
-        updateId = DlnaDmsCurrentUpdateId();
+    // Count, page and UpdateID of one state of the database: a child added
+    // meanwhile can neither shift the page nor overrun it.
+    uint32_t rc;
+    try {
+        rc = DlnaDBGetChildrenPage(in.iObjectID, in.ulStartingIndex, in.ulRequestedCount, &page,
+                                   [&] { updateId = DlnaDmsCurrentUpdateId(); });
+    } catch (const std::bad_alloc &) {
+        DlnaDmsFail(info, 500, "Internal Server Error");
+        return DLNA_RET_OUT_OF_MEMORY;
     }
-    return DlnaDmsAnswerPage(info, entries.data(), returned, total, bits, updateId);
+    if (!page.bContainerFound) return DlnaDmsFail(info, 701, "No such object");
+    if (rc != 0) {
+        DLNA_LOGE("DlnaDBGetChildrenMetadata failed: %u", rc);
+        return static_cast<int32_t>(rc);
+    }
+    return DlnaDmsAnswerPage(info, page.entries.data(), page.ulReturned, page.ulTotal, bits, updateId);
 }
 
 int32_t DlnaDmsCdsBrowse(DlnaActionInfo *info) {

@@ -7,6 +7,9 @@
 // the 100-item folder, whose cost must not grow with the database.
 //
 //   dlna_bench_browse [N ...]     (default: 400 2000 20000 100000)
+//   dlna_bench_browse --db FILE CONTAINER
+//       the same requests on a copy of a server's database file (e.g. of
+//       bench/sidebyside's library), pages of the container given
 #include <ixml.h>
 #include <upnp.h>
 
@@ -19,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_db.h"
 #include "contentdb/db.h"
+#include "contentdb/readers.h"
 #include "contentdb/writers.h"
 #include "core/config.h"
 #include "core/log.h"
@@ -145,7 +150,9 @@ Timing Time(uint32_t objectId, const char *flag, uint32_t start, int repeats) {
     return t;
 }
 
-void Run(int count) {
+// A server handle and a database in a new temporary directory: a copy of
+// source, or a new file.
+std::string Open(const char *source) {
     char pattern[] = "/tmp/dlna-bench-browse-XXXXXX";
     if (!mkdtemp(pattern)) {
         perror("mkdtemp");
@@ -154,17 +161,44 @@ void Run(int count) {
     std::string dir = pattern;
     free(g_stDlnaStackConfig.pcAppPath);
     g_stDlnaStackConfig.pcAppPath = strdup(dir.c_str());
-    g_stDlnaStackConfig.DBMode = 1;
+    g_stDlnaStackConfig.DBMode = source ? 0 : 1;
     pgstDlnaDmsHdl = static_cast<DlnaDmsHdl *>(calloc(1, sizeof(DlnaDmsHdl)));
     DlnaDmsAllocChangeLists(pgstDlnaDmsHdl);
     pgstDlnaDmsHdl->bIsRunning = 1;
     pgstDlnaDmsHdl->bSharingEnabled = 1;
     pgstDlnaDmsHdl->ulLastObjectId = 100;
     std::string path = dir + "/" + DLNA_DB_FILE_NAME;
+    if (source)
+        std::filesystem::copy_file(source, path);
     if (DlnaCreateDB(path.c_str(), DLNA_DB_BACKEND_SQLITE) != 0) {
-        fprintf(stderr, "cannot create %s\n", path.c_str());
+        fprintf(stderr, "cannot open %s\n", path.c_str());
         exit(1);
     }
+    return dir;
+}
+
+// Pages of 100 of one container of a copied database, and its metadata.
+void RunOnCopy(const char *file, uint32_t container) {
+    std::string dir = Open(file);
+    uint32_t total = 0;
+    if (DlnaDBGetDirectChildCount(static_cast<int32_t>(container), &total) != 0 || total == 0) {
+        fprintf(stderr, "no children in %u\n", container);
+        exit(1);
+    }
+    uint32_t middle = total / 200 * 100, last = (total - 1) / 100 * 100;
+    Timing first = Time(container, "BrowseDirectChildren", 0, 200);
+    Timing mid = Time(container, "BrowseDirectChildren", middle, 200);
+    Timing end = Time(container, "BrowseDirectChildren", last, 200);
+    Timing meta = Time(container, "BrowseMetadata", 0, 2000);
+    auto rps = [](const Timing &t) { return 1e6 / t.medianUs; };
+    printf("| %7lld | %7u | %6.0f (%4.0f/s) | %6.0f (%4.0f/s) | %6.0f (%4.0f/s) | %5.0f (%5.0f/s) | %3zu KB |\n",
+           static_cast<long long>(ObjectCount()), total, first.medianUs, rps(first), mid.medianUs, rps(mid),
+           end.medianUs, rps(end), meta.medianUs, rps(meta), first.resultBytes / 1024);
+    CloseBenchDatabase(dir);
+}
+
+void Run(int count) {
+    std::string dir = Open(nullptr);
     auto fillStart = std::chrono::steady_clock::now();
     uint32_t appId = 1;
     uint32_t small = PhotoFolder("small", 100, &appId);
@@ -184,13 +218,7 @@ void Run(int count) {
            static_cast<long long>(ObjectCount()), count, fill, folder.medianUs, rps(folder), first.medianUs,
            rps(first), mid.medianUs, rps(mid), end.medianUs, rps(end), meta.medianUs, rps(meta),
            first.resultBytes / 1024);
-
-    DlnaDestroyDB();
-    DlnaDmsFreeChangeLists(pgstDlnaDmsHdl);
-    free(pgstDlnaDmsHdl);
-    pgstDlnaDmsHdl = nullptr;
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
+    CloseBenchDatabase(dir);
 }
 
 }  // namespace
@@ -198,6 +226,13 @@ void Run(int count) {
 int main(int argc, char **argv) {
     setenv("DLNA_LOG_STDERR", "0", 0);
     gulLogLevel = 0;
+    if (argc == 4 && strcmp(argv[1], "--db") == 0) {
+        printf("Median microseconds per Browse (requests per second on one thread), Filter \"*\", pages of 100.\n\n");
+        printf("| objects | children | first page | middle page | last page | BrowseMetadata | answer |\n");
+        printf("|---:|---:|---:|---:|---:|---:|---:|\n");
+        RunOnCopy(argv[2], static_cast<uint32_t>(strtoul(argv[3], nullptr, 10)));
+        return 0;
+    }
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(atoi(argv[i]));
     if (sizes.empty()) sizes = {400, 2000, 20000, 100000};

@@ -1,6 +1,8 @@
 // How long sharing, sharing again and unsharing a large directory take:
 //
 //   dlna_bench_intake [FILES] [DIRS]     (defaults 3000 files in 30 dirs)
+//   dlna_bench_intake --dir PATH         (an existing tree, e.g. one of
+//                                         bench/sidebyside/mktree.py)
 //
 // Builds a tree of small photos (copies of one JPEG made with ffmpeg; plain
 // bytes without ffmpeg, which the probe then rejects quickly) outside any
@@ -55,8 +57,9 @@ std::string MakeTree(const std::string &root, int files, int dirs) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    int files = argc > 1 ? std::atoi(argv[1]) : 3000;
-    int dirs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
+    const bool given = argc > 2 && std::strcmp(argv[1], "--dir") == 0;
+    int files = !given && argc > 1 ? std::atoi(argv[1]) : 3000;
+    int dirs = !given && argc > 2 ? std::max(1, std::atoi(argv[2])) : 30;
     gulLogLevel = 0;
     sdk::gulUpnpLogLevel = 0;
     av_log_set_level(AV_LOG_QUIET);
@@ -66,7 +69,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::string root = pattern;
-    std::string share = MakeTree(root, files, dirs);
+    std::string share = given ? argv[2] : MakeTree(root, files, dirs);
+    if (given)
+        files = static_cast<int>(std::distance(fs::recursive_directory_iterator(share), {}));
 
     g_stDlnaStackConfig.pcAppPath = strdup(root.c_str());
     g_stDlnaStackConfig.DBMode = 1;
@@ -87,6 +92,11 @@ int main(int argc, char **argv) {
     auto start = std::chrono::steady_clock::now();
     int ret = DlnaApiDmsAddSharedDir(path, static_cast<uint32_t>(share.size()));
     printf("share     %6d files: %7.2f s (%d)\n", files, Seconds(start), ret);
+    if (given) {  // the tree is the caller's: index it once
+        DlnaDestroyDB();
+        fs::remove_all(root);
+        return ret == 0 ? 0 : 1;
+    }
     DlnaDmsDelShareDir(share.c_str());
     start = std::chrono::steady_clock::now();
     ret = DlnaApiDmsAddSharedDir(path, static_cast<uint32_t>(share.size()));

@@ -352,6 +352,35 @@ TEST_F(Records, BothReadsAgree) {
     }
 }
 
+// A page read as the children pages read it (the kept list, the objects'
+// own rows, then each kind's rows) fills every record as the one statement
+// over the wide join fills it, in the same order, for containers holding
+// every kind, references, unshared objects and a video row of no kind.
+TEST_F(Records, PagesReadWhatTheWideJoinReads) {
+    Exec("UPDATE DLNAObjectBasePropertiesTable SET IsShared = 0 WHERE ObjectId = " + std::to_string(photoId_));
+    InsertItemRows(504, static_cast<int>(folder_), "No kind", "object.item.videoItem", "DLNAVideoItemTable");
+    Exec("INSERT INTO DLNAVideoItemTable (ObjectId, TargetTableType) VALUES(504, 'NoSuchTable')");
+    const int32_t parents[] = {static_cast<int32_t>(folder_), DLNA_DB_ROOT_ID,      DLNA_DB_PHOTO_ALL_ID,
+                               DLNA_DB_AUDIO_ALL_ID,          DLNA_DB_VIDEO_ALL_ID, DLNA_DB_AUDIO_ALBUM_ID,
+                               DLNA_DB_AUDIO_ARTIST_ID,       DLNA_DB_AUDIO_GENRE_ID, DLNA_DB_EPG_ROOT_ID,
+                               DLNA_DB_CHANNEL_GROUP_ID,      DLNA_DB_DOWNLOAD_ID,  DLNA_DB_PVR_ID,
+                               106,  // the track's album: a reference
+                               DLNA_DB_FILE_SYSTEM_ID};
+    for (int32_t parent : parents) {
+        SCOPED_TRACE(parent);
+        DlnaDBResultArray wide(100);
+        uint32_t filled = 0;
+        ASSERT_EQ(DlnaDBGetMetadataBySql(DlnaDBChildrenPageSql(parent, 100, 0).c_str(), wide.data(), 100, &filled), 0u);
+        DlnaDBChildrenPage page;
+        ASSERT_EQ(DlnaDBGetChildrenPage(parent, 0, 0, &page), 0u);
+        ASSERT_EQ(page.ulReturned, filled);
+        for (uint32_t i = 0; i < filled; ++i) {
+            EXPECT_EQ(page.entries[i].ulKind, wide[i].ulKind) << "entry " << i;
+            EXPECT_EQ(Fields(page.entries[i], false), Fields(wide[i], false)) << "entry " << i;
+        }
+    }
+}
+
 // A search page (ids from the search view, then the same joins) reads the
 // records that the one-object read gives, in the order of its ids, and
 // never more than its array holds.
