@@ -328,6 +328,11 @@ constexpr char kAvtScpd[] = R"XML(<?xml version="1.0"?>
       <argument><name>CurrentURI</name><direction>in</direction><relatedStateVariable>AVTransportURI</relatedStateVariable></argument>
       <argument><name>CurrentURIMetaData</name><direction>in</direction><relatedStateVariable>AVTransportURIMetaData</relatedStateVariable></argument>
     </argumentList></action>
+    <action><name>SetNextAVTransportURI</name><argumentList>
+      <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
+      <argument><name>NextURI</name><direction>in</direction><relatedStateVariable>NextAVTransportURI</relatedStateVariable></argument>
+      <argument><name>NextURIMetaData</name><direction>in</direction><relatedStateVariable>NextAVTransportURIMetaData</relatedStateVariable></argument>
+    </argumentList></action>
     <action><name>GetMediaInfo</name><argumentList>
       <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
       <argument><name>NrTracks</name><direction>out</direction><relatedStateVariable>NumberOfTracks</relatedStateVariable></argument>
@@ -367,6 +372,10 @@ constexpr char kAvtScpd[] = R"XML(<?xml version="1.0"?>
       <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
       <argument><name>PlayMode</name><direction>out</direction><relatedStateVariable>CurrentPlayMode</relatedStateVariable></argument>
       <argument><name>RecQualityMode</name><direction>out</direction><relatedStateVariable>CurrentRecordQualityMode</relatedStateVariable></argument>
+    </argumentList></action>
+    <action><name>SetPlayMode</name><argumentList>
+      <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
+      <argument><name>NewPlayMode</name><direction>in</direction><relatedStateVariable>CurrentPlayMode</relatedStateVariable></argument>
     </argumentList></action>
     <action><name>Stop</name><argumentList>
       <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
@@ -524,6 +533,10 @@ constexpr char kRcsScpd[] = R"XML(<?xml version="1.0"?>
       <argument><name>Channel</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_Channel</relatedStateVariable></argument>
       <argument><name>DesiredVolume</name><direction>in</direction><relatedStateVariable>Volume</relatedStateVariable></argument>
     </argumentList></action>
+    <action><name>SetTransforms</name><argumentList>
+      <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
+      <argument><name>DesiredTransformValues</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_TransformSettings</relatedStateVariable></argument>
+    </argumentList></action>
   </actionList>
   <serviceStateTable>
     <stateVariable sendEvents="no"><name>Mute</name><dataType>boolean</dataType></stateVariable>
@@ -538,6 +551,7 @@ constexpr char kRcsScpd[] = R"XML(<?xml version="1.0"?>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_InstanceID</name><dataType>ui4</dataType></stateVariable>
     <stateVariable sendEvents="yes"><name>LastChange</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>PresetNameList</name><dataType>string</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_TransformSettings</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_PresetName</name><dataType>string</dataType>
       <allowedValueList>
         <allowedValue>FactoryDefaults</allowedValue>
@@ -549,18 +563,21 @@ constexpr char kRcsScpd[] = R"XML(<?xml version="1.0"?>
 </scpd>
 )XML";
 
-// ---- X-DVQ_RemoteControl:1 (vendor). Published in its original form: the
-// event flag is a sendEventsAttribute child, not the attribute. ----
+// ---- X-DVQ_RemoteControl:1 (vendor). Declares the action as the renderer
+// answers it and controllers send it: "X_DVQ_RemoteKey" with InstanceID and
+// KeyCode. ----
 constexpr char kRemoteControlScpd[] = R"XML(<?xml version="1.0" encoding="utf-8"?>
 <scpd xmlns="urn:schemas-upnp-org:service-1-0">
   <specVersion><major>1</major><minor>0</minor></specVersion>
   <actionList>
-    <action><name>X-DVQ_RemoteKey</name><argumentList>
-      <argument><name>Keycode</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_Keycode</relatedStateVariable></argument>
+    <action><name>X_DVQ_RemoteKey</name><argumentList>
+      <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
+      <argument><name>KeyCode</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_Keycode</relatedStateVariable></argument>
     </argumentList></action>
   </actionList>
   <serviceStateTable>
-    <stateVariable><name>A_ARG_TYPE_Keycode</name><sendEventsAttribute>no</sendEventsAttribute><dataType>string</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_InstanceID</name><dataType>ui4</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_Keycode</name><dataType>string</dataType></stateVariable>
   </serviceStateTable>
 </scpd>
 )XML";

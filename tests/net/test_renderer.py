@@ -2,6 +2,7 @@
 transport and reads its LastChange events, raw GENA subscribers measure
 the 180 ms moderation of the events, and curl checks the error answers."""
 
+import json
 import os
 import sys
 import unittest
@@ -93,6 +94,44 @@ class RendererWithGupnp(unittest.TestCase):
             states = [value(e, "TransportState") for e in events[1:] if value(e, "TransportState")]
             self.assertEqual(states, ["STOPPED", "PLAYING", "PAUSED_PLAYBACK", "STOPPED"])
             self.assertEqual([value(e, "CurrentTrackDuration") for e in events[1:3]], ["NOT_IMPLEMENTED"] * 2)
+
+
+TRANSFORMS = ('<?xml version="1.0" encoding="UTF-8"?><TransformSettings '
+              'xmlns="urn:schemas-upnp-org:av:TransformSettings">'
+              '<transform name="Rotation"><value>90</value></transform></TransformSettings>')
+SID = "urn:upnp-org:serviceId:"
+
+
+class CallsBuiltFromTheDescriptions(unittest.TestCase):
+    def test_every_answered_action_can_be_called_as_described(self):
+        """A control point that knows only the descriptions reaches the
+        actions the renderer answers beyond the standard minimum."""
+        values = {
+            SID + "AVTransport": {
+                "SetNextAVTransportURI": {"InstanceID": "0", "NextURI": "http://169.254.100.9/next.mp3",
+                                          "NextURIMetaData": ""},
+                "SetPlayMode": {"InstanceID": "0", "NewPlayMode": "REPEAT_ALL"},
+            },
+            SID + "RenderingControl": {"SetTransforms": {"InstanceID": "0", "DesiredTransformValues": TRANSFORMS}},
+            SID + "X-DVQ_RemoteControl": {"X_DVQ_RemoteKey": {"InstanceID": "0", "KeyCode": "KEY_OK"}},
+        }
+        with nh.Lab() as lab:
+            a, b = lab.pair()
+            host = lab.host(a, "--mode", "2")
+            out = b.python(open(PEER).read(), "described", b.iface, json.dumps(values), 20, timeout=60)
+            for sid, actions in values.items():
+                self.assertIn(sid, out, "no answers from " + sid)
+                self.assertNotIn("error", out[sid], sid)
+                for action, given in actions.items():
+                    result = out[sid][action]
+                    self.assertNotIn("error", result, "%s %s" % (action, result))
+                    self.assertEqual(result["declared"], list(given), action)
+            calls = {line.split()[1]: line for line in host.callbacks()}
+            self.assertIn("http://169.254.100.9/next.mp3", calls.get("DMR_SET_NEXT_MEDIA_URI", ""))
+            self.assertIn("REPEAT_ALL", calls.get("DMR_SET_PLAY_MODE", ""))
+            self.assertIn("90", calls.get("DMR_SET_ROTATION", ""))
+            self.assertIn("KEY_OK", calls.get("DMR_SET_REMOTE_KEY", ""))
+            host.stop()
 
 
 class LastChangeModeration(unittest.TestCase):

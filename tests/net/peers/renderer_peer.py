@@ -7,6 +7,12 @@ test namespace). Each prints one JSON line last.
       Play, GetPositionInfo, Pause, Seek, Stop and GetMediaInfo; prints the
       action results and the LastChange texts it received.
 
+  renderer_peer.py described IFACE VALUES_JSON SECONDS
+      A GUPnP control point introspects the renderer's services and calls
+      each action named in VALUES_JSON ({"service id": {"action":
+      {"argument": value}}}) with exactly the in-arguments its description
+      declares, in their order; prints the declared arguments and results.
+
   renderer_peer.py initial BASE_URL OWN_ADDRESS PORT
       One raw subscriber to ConnectionManager, RenderingControl and the
       remote-key service; after the initial events it selects a preset and
@@ -113,6 +119,83 @@ def drive(iface, metadata, seconds):
     loop.run()
     return {"found": state["proxy"] is not None, "uri": uri, "results": results,
             "events": [e["value"] for e in events]}
+
+
+def described(iface, values, seconds):
+    """Calls built from the description alone, as a generic control point does."""
+    import gi
+    gi.require_version("GUPnP", "1.6")
+    gi.require_version("GSSDP", "1.6")
+    from gi.repository import GLib, GObject, GSSDP, GUPnP
+
+    keep, out = [], {}
+    ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+    cp = GUPnP.ControlPoint.new(ctx, "ssdp:all")
+    keep += [ctx, cp]
+
+    # Asynchronous throughout: a synchronous call from a callback can wait
+    # for ever on a connection that another pending request holds.
+    def call_next(proxy, intro, sid, queue):
+        if not queue:
+            out[sid] = results[sid]
+            return
+        action, given = queue.pop(0)
+        info = intro.get_action(action)
+        if info is None:
+            results[sid][action] = {"error": "not declared"}
+            return call_next(proxy, intro, sid, queue)
+        names = [a.name for a in info.arguments if a.direction == GUPnP.ServiceActionArgDirection.IN]
+        entry = results[sid][action] = {"declared": names}
+        missing = [n for n in names if n not in given]
+        if missing:
+            entry["error"] = "no value for declared arguments %s" % missing
+            return call_next(proxy, intro, sid, queue)
+        act = GUPnP.ServiceProxyAction.new_from_list(
+            action, names, [GObject.Value(GObject.TYPE_STRING, given[n]) for n in names])
+
+        def answered(p, res):
+            try:
+                p.call_action_finish(res)
+                act.get_result_list([], [])
+            except GLib.Error as e:
+                entry["error"] = {"code": e.code, "message": e.message}
+            call_next(proxy, intro, sid, queue)
+
+        proxy.call_action_async(act, None, answered)
+
+    results = {}
+
+    def on_service(_cp, proxy):
+        sid = proxy.get_id()
+        if sid not in values or sid in results:
+            return
+        keep.append(proxy)
+        results[sid] = {}
+
+        def done(p, res):
+            try:
+                intro = p.introspect_finish(res)
+            except GLib.Error as e:
+                out[sid] = {"error": str(e)}
+                return
+            call_next(p, intro, sid, list(values[sid].items()))
+
+        proxy.introspect_async(None, done)
+
+    cp.connect("service-proxy-available", on_service)
+    cp.set_active(True)
+    loop = GLib.MainLoop()
+    deadline = time.monotonic() + seconds
+
+    def tick():
+        if len(out) == len(values) or time.monotonic() > deadline:
+            loop.quit()
+            return False
+        return True
+
+    GLib.timeout_add(50, tick)
+    loop.run()
+    return out
 
 
 # ---------------------------------------------------------------------------
@@ -259,6 +342,8 @@ def main(argv):
     cmd = argv[1]
     if cmd == "drive":
         out = drive(argv[2], argv[3], float(argv[4]))
+    elif cmd == "described":
+        out = described(argv[2], json.loads(argv[3]), float(argv[4]))
     elif cmd == "initial":
         out = initial(argv[2], argv[3], int(argv[4]))
     elif cmd == "moderation":

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/dispatch.h"
 #include "core/scpd_texts.h"
+#include "renderer/dmr_handle.h"
+#include "server/dms_device.h"
 #include "support/ixml_tree.h"
 
 namespace {
@@ -257,6 +260,9 @@ const std::vector<ServiceRow> &Services() {
          {{"SetAVTransportURI",
            "in:InstanceID:A_ARG_TYPE_InstanceID in:CurrentURI:AVTransportURI "
            "in:CurrentURIMetaData:AVTransportURIMetaData"},
+          {"SetNextAVTransportURI",
+           "in:InstanceID:A_ARG_TYPE_InstanceID in:NextURI:NextAVTransportURI "
+           "in:NextURIMetaData:NextAVTransportURIMetaData"},
           {"GetMediaInfo",
            "in:InstanceID:A_ARG_TYPE_InstanceID out:NrTracks:NumberOfTracks out:MediaDuration:CurrentMediaDuration "
            "out:CurrentURI:AVTransportURI out:CurrentURIMetaData:AVTransportURIMetaData "
@@ -277,6 +283,7 @@ const std::vector<ServiceRow> &Services() {
           {"GetTransportSettings",
            "in:InstanceID:A_ARG_TYPE_InstanceID out:PlayMode:CurrentPlayMode "
            "out:RecQualityMode:CurrentRecordQualityMode"},
+          {"SetPlayMode", "in:InstanceID:A_ARG_TYPE_InstanceID in:NewPlayMode:CurrentPlayMode"},
           {"Stop", iid},
           {"Play", "in:InstanceID:A_ARG_TYPE_InstanceID in:Speed:TransportPlaySpeed"},
           {"Pause", iid},
@@ -325,17 +332,20 @@ const std::vector<ServiceRow> &Services() {
           {"GetVolume",
            "in:InstanceID:A_ARG_TYPE_InstanceID in:Channel:A_ARG_TYPE_Channel out:CurrentVolume:Volume"},
           {"SetVolume",
-           "in:InstanceID:A_ARG_TYPE_InstanceID in:Channel:A_ARG_TYPE_Channel in:DesiredVolume:Volume"}},
+           "in:InstanceID:A_ARG_TYPE_InstanceID in:Channel:A_ARG_TYPE_Channel in:DesiredVolume:Volume"},
+          {"SetTransforms",
+           "in:InstanceID:A_ARG_TYPE_InstanceID in:DesiredTransformValues:A_ARG_TYPE_TransformSettings"}},
          {{"Mute", "boolean", "no"},
           {"Volume", "ui2", "no", "", "minimum=0 maximum=100 step=1"},
           {"A_ARG_TYPE_Channel", "string", "no", "Master"},
           {"A_ARG_TYPE_InstanceID", "ui4", "no"},
           {"LastChange", "string", "yes"},
           {"PresetNameList", "string", "no"},
+          {"A_ARG_TYPE_TransformSettings", "string", "no"},
           {"A_ARG_TYPE_PresetName", "string", "no", "FactoryDefaults|InstallationDefaults|Vendor defined"}}},
         {"/upnp/service/RemoteControlSCPD.xml",
-         {{"X-DVQ_RemoteKey", "in:Keycode:A_ARG_TYPE_Keycode"}},
-         {{"A_ARG_TYPE_Keycode", "string", "child:no"}}},
+         {{"X_DVQ_RemoteKey", "in:InstanceID:A_ARG_TYPE_InstanceID in:KeyCode:A_ARG_TYPE_Keycode"}},
+         {{"A_ARG_TYPE_InstanceID", "ui4", "no"}, {"A_ARG_TYPE_Keycode", "string", "no"}}},
         {"/upnp/service/ruic.xml",
          {{"AddUIListing", "in:InputUIList:A_ARG_TYPE_CompatibleUIs out:TimeToLive:A_ARG_TYPE_Int"},
           {"Connect",
@@ -451,6 +461,41 @@ TEST(ScpdTexts, EveryTextIsAWellFormedConsistentScpd) {
             EXPECT_TRUE(ev == "yes" || ev == "no" || ev == "child:no") << var.first << " sendEvents=" << ev;
             EXPECT_FALSE(var.second.type.empty()) << var.first;
         }
+    }
+}
+
+// A peer builds its calls from the description: every action a service's
+// dispatcher answers is declared there under the same name, and every
+// declared action is answered. (ScheduledRecording is not here yet: its
+// description declares the whole standard service, and its dispatcher
+// answers only the schedule actions built so far.)
+TEST(ScpdTexts, DescriptionsDeclareWhatTheDispatchersAnswer) {
+    struct Row {
+        const char *serviceId;
+        const DlnaActionFnTblRow *table;
+    };
+    const Row rows[] = {
+        {"urn:upnp-org:serviceId:ContentDirectory", gDlnaDmsCdsActionFnTbl},
+        {"urn:upnp-org:serviceId:ConnectionManager", gDlnaDmsCmsActionFnTbl},
+        {"urn:upnp-org:serviceId:ConnectionManager", gDlnaDmrCmsActionFnTbl},
+        {"urn:upnp-org:serviceId:AVTransport", gDlnaDmrAvtActionFnTbl},
+        {"urn:upnp-org:serviceId:RenderingControl", gDlnaDmrRcsActionFnTbl},
+        {"urn:upnp-org:serviceId:X-DVQ_RemoteControl", gDlnaDmrXdrcsActionFnTbl},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.serviceId);
+        const DlnaScpdEntry *entry = DlnaFindScpdByServiceId(row.serviceId);
+        ASSERT_NE(entry, nullptr);
+        IxmlDoc doc = ParseXml(entry->text);
+        ASSERT_TRUE(doc);
+        Scpd scpd = ReadScpd(doc.get());
+        std::set<std::string> declared(scpd.actions.begin(), scpd.actions.end()), answered;
+        for (const DlnaActionFnTblRow *action = row.table; action->pcActionName; ++action)
+            answered.insert(action->pcActionName);
+        for (const std::string &name : answered)
+            EXPECT_TRUE(declared.count(name)) << name << " is answered but not declared";
+        for (const std::string &name : declared)
+            EXPECT_TRUE(answered.count(name)) << name << " is declared but not answered";
     }
 }
 

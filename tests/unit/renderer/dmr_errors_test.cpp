@@ -49,7 +49,7 @@ const std::vector<ErrorRow> &Rows() {
         {"negative InstanceID on the key service", kXdrcs, "X_DVQ_RemoteKey", {{"InstanceID", "-1"}, {"KeyCode", "OK"}},
          402, "Invalid Args"},
         {"KeyCode missing", kXdrcs, "X_DVQ_RemoteKey", kId0, 402, "Invalid Args"},
-        {"key action spelled as in the description", kXdrcs, "X-DVQ_RemoteKey", kId0, 401, "Invalid Action"},
+        {"key action spelled with a hyphen", kXdrcs, "X-DVQ_RemoteKey", kId0, 401, "Invalid Action"},
         {"Play without Speed", kAvt, "Play", kId0, 402, "Invalid Args"},
         {"Pause without media", kAvt, "Pause", kId0, 701, "Transition not available"},
         {"Next without media", kAvt, "Next", kId0, 701, "Transition not available"},
