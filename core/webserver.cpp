@@ -78,11 +78,16 @@ void SetMemoryInfo(UpnpFileInfo *info, size_t length) {
     UpnpFileInfo_set_ContentType(info, kDlnaXmlContentType);
 }
 
-// Length, time and readability of a local file. 0, or -1 when missing.
+// Length, time and readability of a local file. 0, or -1 when missing or
+// not a regular file (a directory, a FIFO or a device serves nothing).
 int SetFileInfo(UpnpFileInfo *info, const std::string &path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         DLNA_LLOGE("stat() call failed for file: %s  ", path.c_str());
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        DLNA_LLOGE("not a regular file: %s", path.c_str());
         return -1;
     }
     if (access(path.c_str(), R_OK) != 0) {
@@ -92,7 +97,7 @@ int SetFileInfo(UpnpFileInfo *info, const std::string &path) {
     }
     UpnpFileInfo_set_FileLength(info, st.st_size);
     UpnpFileInfo_set_LastModified(info, st.st_mtime);
-    UpnpFileInfo_set_IsDirectory(info, S_ISDIR(st.st_mode) ? 1 : 0);
+    UpnpFileInfo_set_IsDirectory(info, 0);
     return 0;
 }
 
@@ -125,11 +130,19 @@ DlnaWebHandle *OpenMemory(const char *path, const char *text, size_t length) {
 }
 
 DlnaWebHandle *OpenLocalFile(const std::string &path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO put in a file's place cannot hold the
+    // SDK's thread in open(); only a regular file is served.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         DLNA_LLOGE("open System call failed to open the file %s in either of the "
                    "O_RDONLY/O_NONBLOCK/O_SYNC/O_NDELAY Mode",
                    path.c_str());
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        DLNA_LLOGE("not a regular file: %s", path.c_str());
+        close(fd);
         return nullptr;
     }
     auto *handle = new DlnaWebHandle;
