@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers"))
 import netharness as nh  # noqa: E402
 import av_peers  # noqa: E402
-from dmc_host import action, device_downs, device_ups  # noqa: E402
+from dmc_host import action, device_downs, device_ups, second_ups  # noqa: E402
 
 AVT = "urn:schemas-upnp-org:service:AVTransport:1"
 CDS = "urn:schemas-upnp-org:service:ContentDirectory:1"
@@ -61,8 +61,9 @@ class ControllerAmongPeers(unittest.TestCase):
             by_name = {name: (kind, dev_id) for kind, dev_id, name, _, _ in ups}
             for name, kind in peers.items():
                 self.assertEqual(by_name[name][0], kind, name)
-            udns = [udn for _, _, _, udn, _ in ups]
-            self.assertEqual(len(udns), len(set(udns)), "one device-up per device: %s" % ups)
+            # A device that was dropped (say, its subscription failed) may come
+            # back with a new id, but never two device-ups while it is up.
+            self.assertEqual(second_ups(host), [], "one device-up per device: %s" % ups)
             self.assertNotIn(OWN_NAME, by_name, "our own server and renderer are not peers")
 
             # minidlna accepts the subscriptions but its initial NOTIFY has not

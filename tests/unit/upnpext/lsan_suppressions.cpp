@@ -1,8 +1,0 @@
-// Debian's libupnp 1.8.4 leaks a small record inside every UpnpSubscribe;
-// the eventing tests subscribe. The library has no frame pointers, so the
-// leak's stack ends inside it: sanitizer builds of this binary ignore
-// leaks allocated by libupnp itself (documents come from libixml and are
-// still checked).
-extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions() {
-    return "leak:libupnp.so\n";
-}
