@@ -15,17 +15,9 @@
 
 namespace {
 
-// Whether table holds a row of objectId: SQLITE_ROW, SQLITE_DONE, or the
-// failed statement's code.
-int RowExists(uint32_t table, int32_t objectId) {
-    return DlnaDBQueryInt64Bound(
-        DLNA_SQL_LEN, DlnaDBStatementText("SELECT ObjectId FROM %q WHERE ObjectId = ?", DlnaDBNameOf(table)),
-        {objectId}, nullptr);
-}
-
 bool ReadList(int32_t containerId, DlnaDBChildList *list) {
-    int inObjects = RowExists(DLNA_TBL_OBJECT, containerId);
-    int inContainers = RowExists(DLNA_TBL_CONTAINER_ALL, containerId);
+    int inObjects = DlnaDBRowExists(DLNA_TBL_OBJECT, containerId);
+    int inContainers = DlnaDBRowExists(DLNA_TBL_CONTAINER_ALL, containerId);
     if ((inObjects != SQLITE_ROW && inObjects != SQLITE_DONE) ||
         (inContainers != SQLITE_ROW && inContainers != SQLITE_DONE))
         return false;

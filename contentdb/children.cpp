@@ -40,6 +40,12 @@ void Slice(const DlnaDBChildList &list, uint32_t startIndex, uint32_t requestedC
 
 }  // namespace
 
+int DlnaDBRowExists(uint32_t table, int32_t objectId) {
+    return DlnaDBQueryInt64Bound(
+        DLNA_SQL_LEN, DlnaDBStatementText("SELECT ObjectId FROM %q WHERE ObjectId = ?", DlnaDBNameOf(table)),
+        {objectId}, nullptr);
+}
+
 uint32_t DlnaDBPageSize(uint32_t total, uint32_t startIndex, uint32_t requestedCount) {
     if (startIndex >= total)
         return 0;
@@ -62,11 +68,7 @@ uint32_t DlnaDBGetDirectChildCount(int32_t containerId, uint32_t *count) {
         *count = static_cast<uint32_t>(list->ids.size());
         return DLNA_RET_SUCCESS;
     }
-    int64_t found = 0;
-    int rc = DlnaDBQueryInt64Bound(
-        DLNA_SQL_LEN,
-        DlnaDBStatementText("SELECT ObjectId FROM %q WHERE ObjectId = ?", DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL)),
-        {containerId}, &found);
+    int rc = DlnaDBRowExists(DLNA_TBL_CONTAINER_ALL, containerId);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return DLNA_RET_FAILURE;  // logged by the statement
     if (rc == SQLITE_DONE) {

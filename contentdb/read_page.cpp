@@ -93,19 +93,33 @@ namespace {
 
 enum class RowFill { Filled, Skipped, Failed };
 
+// The layout of a page row's kind: *fill is Skipped for a video row that
+// names no kind (nothing to show), Failed for an unknown kind (logged).
+const DlnaDBKindLayout *LayoutOfRow(const DlnaDBRowView &row, RowFill *fill) {
+    uint32_t kind = 0;
+    DlnaDBKindMatch match = DlnaDBKindOfName(KindNameOf(row), row.Text(kColVideoTarget), &kind);
+    if (match == DlnaDBKindMatch::Neither) {
+        *fill = RowFill::Skipped;
+        return nullptr;
+    }
+    const DlnaDBKindLayout *layout = match == DlnaDBKindMatch::Kind ? DlnaDBLayoutOfKind(kind) : nullptr;
+    if (!layout) {
+        DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
+        *fill = RowFill::Failed;
+    }
+    return layout;
+}
+
 // Fills entry from the current row of a page statement; *ret holds the
 // failure's code.
 RowFill FillFromRow(const DlnaDBStmt &stmt, DlnaDBResult *entry, uint32_t *ret) {
     const DlnaDBRowView row(stmt);
-    uint32_t kind = 0;
-    DlnaDBKindMatch match = DlnaDBKindOfName(KindNameOf(row), row.Text(kColVideoTarget), &kind);
-    if (match == DlnaDBKindMatch::Neither)
-        return RowFill::Skipped;  // a video row that names no kind: nothing to show
-    const DlnaDBKindLayout *layout = match == DlnaDBKindMatch::Kind ? DlnaDBLayoutOfKind(kind) : nullptr;
+    RowFill fill = RowFill::Filled;
+    const DlnaDBKindLayout *layout = LayoutOfRow(row, &fill);
     if (!layout) {
-        DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
-        *ret = DLNA_RET_FAILURE;
-        return RowFill::Failed;
+        if (fill == RowFill::Failed)
+            *ret = DLNA_RET_FAILURE;
+        return fill;
     }
     *ret = DlnaDBFillRecordFromRow(row, *layout, false, entry);
     return *ret == DLNA_RET_SUCCESS ? RowFill::Filled : RowFill::Failed;
@@ -217,13 +231,11 @@ uint32_t ReadChunk(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBR
         DlnaDBRowView row;
         row.Add(0, kHeadColumns, head, 0);
         row.Add(kColVideoTarget, 1, head, kHeadVideoTarget);
-        uint32_t kind = 0;
-        DlnaDBKindMatch match = DlnaDBKindOfName(KindNameOf(row), row.Text(kColVideoTarget), &kind);
-        if (match == DlnaDBKindMatch::Neither)
-            continue;  // a video row that names no kind: nothing to show
-        const DlnaDBKindLayout *layout = match == DlnaDBKindMatch::Kind ? DlnaDBLayoutOfKind(kind) : nullptr;
+        RowFill fill = RowFill::Filled;
+        const DlnaDBKindLayout *layout = LayoutOfRow(row, &fill);
         if (!layout) {
-            DLNA_LLOGE("DlnaFindObjectMetaDataType in invalid.");
+            if (fill == RowFill::Skipped)
+                continue;
             return DLNA_RET_FAILURE;
         }
         if (!AddKindRows(*layout, objectId, values, &kinds, &row))

@@ -34,6 +34,10 @@ uint32_t DlnaDBGetMetadata(uint32_t objectId, DlnaDBResult **out);
 
 // ---- Children ----
 
+// Whether the table holds a row of objectId: SQLITE_ROW, SQLITE_DONE, or
+// the failed statement's code (logged).
+int DlnaDBRowExists(uint32_t table, int32_t objectId);
+
 // The number of children of a container: 0 with *count; 1 when there is
 // no such container or the query fails.
 uint32_t DlnaDBGetDirectChildCount(int32_t containerId, uint32_t *count);

@@ -12,6 +12,7 @@
 #include "contentdb/db.h"
 #include "contentdb/delete_cascade.h"
 #include "contentdb/id_list.h"
+#include "contentdb/readers.h"
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
 #include "core/log.h"
@@ -291,9 +292,7 @@ uint32_t DlnaDBUpdateLogicalContainer(const DlnaDmsCatalogInfo *current, const D
     }
     std::string newTitle = Text(updated->stTitle), date = Text(updated->stDate),
                 description = Text(updated->stDescription);
-    if (DlnaDBQueryInt64(DlnaSql(DLNA_SQL_LEN, "SELECT ObjectId FROM %q WHERE ObjectId = %d",
-                                 DlnaDBNameOf(DLNA_TBL_ALBUM_CONTAINER), album),
-                         nullptr) != SQLITE_ROW) {
+    if (DlnaDBRowExists(DLNA_TBL_ALBUM_CONTAINER, album) != SQLITE_ROW) {
         DLNA_LLOGE("Failed to get the date and description from Table ");
         return DLNA_RET_FAILURE;
     }
