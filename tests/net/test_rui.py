@@ -161,5 +161,26 @@ class DeviceUnderGupnp(unittest.TestCase):
             self.assertLess(changed[0][0] - out["sent"], 1.0)
 
 
+class NameChange(unittest.TestCase):
+    def test_a_new_name_is_registered_and_found(self):
+        device_type = "urn:schemas-upnp-org:device:RemoteUIClientDevice:1"
+        with nh.Lab() as lab:
+            a, b = lab.pair()
+            host = lab.host(a, "--rui", "2")
+            for name in ("Living Room <1>", "Kitchen"):
+                self.assertEqual(host.command("rui-name " + name), 0)
+                answers = nh.msearch(b, device_type, seconds=2.0)
+                self.assertEqual(len({h["USN"] for h in answers}), 1, answers)
+                status, _, body = b.curl(answers[0]["LOCATION"])
+                self.assertEqual(status, 200)
+                root = ET.fromstring(body)
+                ns = "{urn:schemas-upnp-org:device-1-0}"
+                self.assertEqual(root.find(ns + "device/" + ns + "friendlyName").text, name)
+            self.assertEqual(host.command("rui-stop"), 0)
+            self.assertEqual(nh.msearch(b, device_type, seconds=2.0), [])
+            self.assertEqual(host.command("roles"), 0)
+            host.stop()
+
+
 if __name__ == "__main__":
     unittest.main()
