@@ -33,6 +33,7 @@ const DlnaActionFnTblRow gDlnaDmrAvtActionFnTbl[] = {
 namespace {
 
 constexpr int32_t kAvtInvalidInstanceId = 718;
+constexpr size_t kMaxSpeedLength = 256;
 
 uint32_t Length(const std::string &text) { return static_cast<uint32_t>(text.size()); }
 
@@ -123,10 +124,12 @@ int32_t DlnaDmrAvtSetTransportURI(DlnaActionInfo *info) {
 int32_t DlnaDmrAvtPlay(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    DlnaMallocText speedArg = DlnaDmrGetArg(info, "Speed");
-    if (!speedArg)
+    // Speeds are short ("1", "-1/2"); the text is stored and evented.
+    std::string speed;
+    if (!DlnaDmrGetBoundedArg(info, "Speed", kMaxSpeedLength, &speed))
+        return 1;
+    if (speed.empty())
         return DlnaDmrFail(info, 402, "Invalid Args");
-    std::string speed = speedArg.get();
     if (auto fn = gstDlnaDmrIndHdl.pFnDlnaDmrPlayInd.load(); fn && fn(0, speed.c_str(), Length(speed), 0) != 0)
         return SlotFailed(info, "Play");
     return Record(info, kAvtTransportState | kAvtTrackDuration, [&](DlnaDmrHdl &h) {

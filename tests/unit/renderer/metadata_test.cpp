@@ -1,6 +1,6 @@
-// URIs and DIDL-Lite metadata from controllers: what the renderer accepts
-// and stores, and how it reads the protocolInfo of the media set, for
-// texts as a hostile peer would send them.
+// URIs, DIDL-Lite metadata and the other texts from controllers that the
+// renderer stores: what it accepts, and how it reads the protocolInfo of
+// the media set, for texts as a hostile peer would send them.
 #include <chrono>
 
 #include "renderer/dmr_metadata.h"
@@ -36,6 +36,7 @@ TEST_F(MetadataTest, TextsBeyondTheLimitsAreRefusedAndReachNoSlot) {
         {"SetAVTransportURI", "CurrentURIMetaData", DLNA_DMR_MAX_METADATA_LEN},
         {"SetNextAVTransportURI", "NextURI", DLNA_DMR_MAX_URI_LEN},
         {"SetNextAVTransportURI", "NextURIMetaData", DLNA_DMR_MAX_METADATA_LEN},
+        {"Play", "Speed", 256},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.argument);
