@@ -2,6 +2,7 @@
 // renderer stores: what it accepts, and how it reads the protocolInfo of
 // the media set, for texts as a hostile peer would send them.
 #include <chrono>
+#include <random>
 
 #include "renderer/dmr_metadata.h"
 #include "renderer_fixture.h"
@@ -129,6 +130,30 @@ TEST(DidlResReader, HostileAndOddDocuments) {
     };
     for (const auto &row : rows)
         EXPECT_EQ(DlnaDmrFirstResProtocolInfo(row.text), row.protocolInfo) << row.label;
+}
+
+// Damaged documents (bytes cut, doubled, replaced by markup characters)
+// are read without a fault (the sanitizer build watches the reads).
+TEST(DidlResReader, DamagedDocumentsAreReadSafely) {
+    const std::string base =
+        "<?xml version=\"1.0\"?><DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><item id=\"1\"><dc:title>A &amp; B</dc:title><!-- c -->"
+        "<res protocolInfo=\"http-get:*:audio/mpeg:*\">http://h/a?x=1&amp;y=2</res></item></DIDL-Lite>";
+    const char marks[] = "<>/=\"'&;:!?[]- x";
+    std::mt19937 random(12345);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = base;
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0 && !text.empty(); --edits) {
+            size_t at = random() % text.size();
+            switch (random() % 3) {
+            case 0: text.erase(at, 1 + random() % 8); break;
+            case 1: text.insert(at, text.substr(at, 1 + random() % 8)); break;
+            default: text[at] = marks[random() % (sizeof marks - 1)]; break;
+            }
+        }
+        // Decoding only shortens: a value never outgrows its text.
+        EXPECT_LE(DlnaDmrFirstResProtocolInfo(text).size(), text.size()) << text;
+    }
 }
 
 }  // namespace

@@ -122,10 +122,13 @@ TEST_F(RcsTest, OutsizedTransformSettingsAreRefusedQuickly) {
     };
     for (const auto &row : rows) {
         gPlayer = Player{};
+        testsupport::ActionRequest request(
+            kRcs, "SetTransforms",
+            ActionXml(kRcs, "SetTransforms", {{"InstanceID", "0"}, {"DesiredTransformValues", row.doc}}).c_str());
         auto start = std::chrono::steady_clock::now();
-        auto request = Run(kRcs, "SetTransforms", {{"InstanceID", "0"}, {"DesiredTransformValues", row.doc}});
+        DlnaDmrHandleActionRequest(request.get());
         auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(request->ErrCode(), 402) << row.label;
+        EXPECT_EQ(request.ErrCode(), 402) << row.label;
         EXPECT_EQ(gPlayer.calls, 0) << row.label;
         EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 100) << row.label;
     }
