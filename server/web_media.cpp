@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/log.h"
+#include "core/stream_bridge.h"
 #include "dlna_dms.h"
 #include "server/dms_callbacks.h"
 
@@ -49,5 +50,14 @@ public:
 
 }  // namespace
 
-void DlnaDmsInstallWebMedia() { DlnaWebSetMediaProvider(std::make_shared<DmsWebMedia>()); }
+// The stream bridge reads the application's stream slots through this.
+static DlnaStreamSlots StreamSlots() {
+    return {g_stDlnaDmsIndHdl.pFnDlnaDmsStreamOpenInd.load(), g_stDlnaDmsIndHdl.pFnDlnaDmsStreamReadInd.load(),
+            g_stDlnaDmsIndHdl.pFnDlnaDmsStreamSeekInd.load(), g_stDlnaDmsIndHdl.pFnDlnaDmsStreamCloseInd.load()};
+}
+
+void DlnaDmsInstallWebMedia() {
+    DlnaStreamBridgeSetSlotSource(StreamSlots);
+    DlnaWebSetMediaProvider(std::make_shared<DmsWebMedia>());
+}
 void DlnaDmsRemoveWebMedia() { DlnaWebSetMediaProvider(nullptr); }
