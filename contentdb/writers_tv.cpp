@@ -40,14 +40,7 @@ uint32_t FindOne(size_t size, const std::string &sql, DlnaDBValues values, bool 
 
 // 1 when the application id is stored under mediaType already.
 uint32_t TestRelation(uint32_t appId, const char *mediaType) {
-    bool found = false;
-    if (DlnaDBFindRelation(appId, mediaType, &found) != DLNA_RET_SUCCESS)
-        return DLNA_RET_FAILURE;
-    if (found) {
-        DLNA_LLOGE("Object %d is already present in DB  ", static_cast<int32_t>(appId));
-        return DLNA_RET_FAILURE;
-    }
-    return DLNA_RET_SUCCESS;
+    return DlnaDBTestItemDuplicate(false, 0, nullptr, appId, mediaType);
 }
 
 // The object and base rows of a new container with its container row.

@@ -67,6 +67,25 @@ uint32_t CountNewContainer(uint32_t ret, uint32_t parentId) {
     return DLNA_RET_SUCCESS;
 }
 
+// An item of rule: title (words 3, with the broadcast protocolInfo in
+// word 4; NULL for the kinds that take both from the record), the record
+// (word 5); its ObjectId comes back in word outWord.
+uint32_t AddItem(uint32_t rule, uint32_t parentId, const char *title, const void *rec, int outWord,
+                 uint32_t *outId) {
+    if (!rec || !outId)
+        return DLNA_RET_FAILURE;
+    DlnaDBRecordItem item{};
+    if (title) {
+        item.astWord[3].pcText = title;
+        item.astWord[4].pcText = DLNA_DMS_BROADCAST_MIME;
+    }
+    item.astWord[5].pvRecord = rec;
+    uint32_t ret = AddRecord(rule, parentId, &item);
+    if (ret == DLNA_RET_SUCCESS)
+        *outId = item.astWord[outWord].ulValue;
+    return ret;
+}
+
 }  // namespace
 
 uint32_t DlnaDmsAddVideoChannelGroupToDB(const DlnaDmsVideoChannelMediaInfo *rec, uint32_t *outId) {
@@ -85,17 +104,8 @@ uint32_t DlnaDmsAddVideoChannelGroupToDB(const DlnaDmsVideoChannelMediaInfo *rec
 
 uint32_t DlnaDmsAddVideoChannelItemToDB(const DlnaDmsVideoChannelMediaInfo *rec, uint32_t parentId,
                                         uint32_t *outId) {
-    if (!rec || !outId)
-        return DLNA_RET_FAILURE;
-    std::string title = Text(rec->stChannelName);
-    DlnaDBRecordItem item{};
-    item.astWord[3].pcText = title.c_str();
-    item.astWord[4].pcText = DLNA_DMS_BROADCAST_MIME;
-    item.astWord[5].pvRecord = rec;
-    uint32_t ret = AddRecord(DLNA_DB_RULE_CHANNEL_ITEM, parentId, &item);
-    if (ret == DLNA_RET_SUCCESS)
-        *outId = item.astWord[0].ulValue;
-    return ret;
+    return rec ? AddItem(DLNA_DB_RULE_CHANNEL_ITEM, parentId, Text(rec->stChannelName).c_str(), rec, 0, outId)
+               : static_cast<uint32_t>(DLNA_RET_FAILURE);
 }
 
 uint32_t DlnaDmsAddVideoEPGContainerToDB(uint32_t parentId, const DlnaDmsVideoEPGMediaInfo *rec, uint32_t *outId) {
@@ -111,39 +121,16 @@ uint32_t DlnaDmsAddVideoEPGContainerToDB(uint32_t parentId, const DlnaDmsVideoEP
 }
 
 uint32_t DlnaDmsAddEPGItemToDB(uint32_t containerId, const DlnaDmsVideoEPGMediaInfo *rec, uint32_t *outId) {
-    if (!rec || !outId)
-        return DLNA_RET_FAILURE;
-    std::string title = Text(rec->stTitle);
-    DlnaDBRecordItem item{};
-    item.astWord[3].pcText = title.c_str();
-    item.astWord[4].pcText = DLNA_DMS_BROADCAST_MIME;
-    item.astWord[5].pvRecord = rec;
-    uint32_t ret = AddRecord(DLNA_DB_RULE_EPG_ITEM, containerId, &item);
-    if (ret == DLNA_RET_SUCCESS)
-        *outId = item.astWord[1].ulValue;
-    return ret;
+    return rec ? AddItem(DLNA_DB_RULE_EPG_ITEM, containerId, Text(rec->stTitle).c_str(), rec, 1, outId)
+               : static_cast<uint32_t>(DLNA_RET_FAILURE);
 }
 
 uint32_t DlnaDmsAddDownloadItemToDB(uint32_t parentId, const DlnaDmsDownloadMediaInfo *rec, uint32_t *outId) {
-    if (!rec || !outId)
-        return DLNA_RET_FAILURE;
-    DlnaDBRecordItem item{};
-    item.astWord[5].pvRecord = rec;
-    uint32_t ret = AddRecord(DLNA_DB_RULE_DOWNLOAD_ITEM, parentId, &item);
-    if (ret == DLNA_RET_SUCCESS)
-        *outId = item.astWord[1].ulValue;
-    return ret;
+    return AddItem(DLNA_DB_RULE_DOWNLOAD_ITEM, parentId, nullptr, rec, 1, outId);
 }
 
 uint32_t DlnaDmsAddPVRItemToDB(uint32_t parentId, const DlnaDmsPVRMediaInfo *rec, uint32_t *outId) {
-    if (!rec || !outId)
-        return DLNA_RET_FAILURE;
-    DlnaDBRecordItem item{};
-    item.astWord[5].pvRecord = rec;
-    uint32_t ret = AddRecord(DLNA_DB_RULE_PVR_ITEM, parentId, &item);
-    if (ret == DLNA_RET_SUCCESS)
-        *outId = item.astWord[1].ulValue;
-    return ret;
+    return AddItem(DLNA_DB_RULE_PVR_ITEM, parentId, nullptr, rec, 1, outId);
 }
 
 uint32_t DlnaDmsAddVideoChannelToFileSystem(const DlnaDmsVideoChannelMediaInfo *rec, uint32_t *outObjectId) {

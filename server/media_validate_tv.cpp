@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "core/log.h"
 #include "server/media_adders.h"
+#include "server/media_checks.h"
 #include "server/media_tv_adders.h"
 
 namespace {
@@ -22,21 +23,6 @@ bool RequiredDate(const DlnaString &text) {
            DlnaValidateDate(std::string(reinterpret_cast<const char *>(text.pucBuf), text.ulLen).c_str()) == 0;
 }
 
-struct Check {
-    bool ok;
-    const char *field;
-};
-
-uint32_t Verdict(const char *kind, std::initializer_list<Check> checks) {
-    for (const Check &c : checks) {
-        if (!c.ok) {
-            DLNA_LOGE("Invalid %s record: %s", kind, c.field);
-            return 1;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 uint32_t DlnaDmsValidateVideoChannelMediaInfo(DlnaDmsVideoChannelMediaInfo *r) {
@@ -46,7 +32,7 @@ uint32_t DlnaDmsValidateVideoChannelMediaInfo(DlnaDmsVideoChannelMediaInfo *r) {
         r->ulChannelIdType = 0;
     if (r->ulResContentSource != 1 && r->ulResContentSource != 2)
         r->ulResContentSource = 2;
-    return Verdict("channel", {{Required(r->stChannelName), "ChannelName"},
+    return DlnaDmsCheckVerdict("channel", {{Required(r->stChannelName), "ChannelName"},
                                {Exact(r->stChannelGroupName), "ChannelGroupName"},
                                {Exact(r->stChannelIcon), "ChannelIcon"},
                                {Exact(r->stResIPTVContentId), "ResIPTVContentId"},
@@ -58,7 +44,7 @@ uint32_t DlnaDmsValidateVideoChannelMediaInfo(DlnaDmsVideoChannelMediaInfo *r) {
 uint32_t DlnaDmsValidateVideoEPGMediaInfo(const DlnaDmsVideoEPGMediaInfo *r) {
     if (!r)
         return 1;
-    return Verdict("EPG", {{Required(r->stTitle), "Title"},
+    return DlnaDmsCheckVerdict("EPG", {{Required(r->stTitle), "Title"},
                            {Required(r->stChannelName), "ChannelName"},
                            {Required(r->stProgramTitle), "ProgramTitle"},
                            {Required(r->stProgramId), "ProgramId"},
@@ -85,7 +71,7 @@ uint32_t DlnaDmsValidateVideoEPGMediaInfo(const DlnaDmsVideoEPGMediaInfo *r) {
 uint32_t DlnaDmsValidateDownloadMediaInfo(const DlnaDmsDownloadMediaInfo *r) {
     if (!r)
         return 1;
-    return Verdict("download", {{Required(r->stFilePath, kLongText), "FilePath"},
+    return DlnaDmsCheckVerdict("download", {{Required(r->stFilePath, kLongText), "FilePath"},
                                 {Exact(r->stDuration), "Duration"},
                                 {Required(r->stMimeType), "MimeType"},
                                 {Required(r->stXDMRType), "XDMRType"},
@@ -100,7 +86,7 @@ uint32_t DlnaDmsValidateDownloadMediaInfo(const DlnaDmsDownloadMediaInfo *r) {
 uint32_t DlnaDmsValidatePVRMediaInfo(const DlnaDmsPVRMediaInfo *r) {
     if (!r)
         return 1;
-    return Verdict("PVR", {{Required(r->stTitle), "Title"},
+    return DlnaDmsCheckVerdict("PVR", {{Required(r->stTitle), "Title"},
                            {Required(r->stFilePath, kLongText), "FilePath"},
                            {Exact(r->stDuration), "Duration"},
                            {Required(r->stMimeType), "MimeType"},
