@@ -82,6 +82,29 @@ TEST_F(TvPush, ChannelsGoIntoTheirGroupBelowChannelGroup) {
     EXPECT_EQ(ChildCount("30"), "3");
 }
 
+// What the next ContentDirectory event reports: the changed classes and
+// a SystemUpdateID step per object written.
+TEST_F(TvPush, EachPushIsEvented) {
+    pgstDlnaDmsHdl->bCdsChanged = 0;
+    uint32_t before = pgstDlnaDmsHdl->SystemUpdateID;
+    Channel channel;
+    Epg epg;
+    ASSERT_EQ(Push(DLNA_DMS_ITEM_TYPE_VIDEOBROADCAST, channel.Info()), 0);
+    ASSERT_EQ(Push(DLNA_DMS_ITEM_TYPE_EPG, epg.Info()), 0);
+    EXPECT_EQ(pgstDlnaDmsHdl->bCdsChanged, 1u);
+    std::vector<std::string> classes;
+    for (uint32_t i = 0; i < pgstDlnaDmsHdl->uiUpdateTypeCnt; ++i)
+        classes.emplace_back(reinterpret_cast<const char *>(pgstDlnaDmsHdl->pstUpdateTypes[i].pucBuf));
+    for (const char *cls : {"object.container.channelGroup", "object.item.videoItem.videoBroadcast",
+                            "object.container.epgContainer", "object.item.epgItem"})
+        EXPECT_NE(std::find(classes.begin(), classes.end(), cls), classes.end()) << cls;
+    EXPECT_GE(pgstDlnaDmsHdl->SystemUpdateID - before, 5u) << "group, channel, its reference, container, event";
+    // Type 4 only announces a change.
+    pgstDlnaDmsHdl->bCdsChanged = 0;
+    EXPECT_EQ(DlnaApiDmsAddMediaFiles(DLNA_DMS_ITEM_TYPE_NONE, 1, channel.Info()), 0);
+    EXPECT_EQ(pgstDlnaDmsHdl->bCdsChanged, 1u);
+}
+
 TEST_F(TvPush, DuplicateChannelsAreRefused) {
     Channel channel;
     ASSERT_EQ(Push(DLNA_DMS_ITEM_TYPE_VIDEOBROADCAST, channel.Info()), 0);
