@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char *kDownloadClass = "object.item.download";
 constexpr const char *kPvrClass = "object.item.pvr";
-constexpr size_t kRowSqlLen = 4048;
+// Large enough for every record the checks let through (see writers_tv.cpp).
+constexpr size_t kRowSqlLen = 16384;
 constexpr size_t kText = 257;
 constexpr size_t kLongText = 1025;
 

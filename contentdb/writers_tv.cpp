@@ -20,9 +20,11 @@ constexpr const char *kEpgItemClass = "object.item.epgItem";
 // Constants every group row carries.
 constexpr const char *kGroupNameId = "CHINA_SPORT";
 constexpr const char *kDlnaContainerType = "xmlns:dlna=\"urn:schemas-dlna-org:metadata-1-0/\"";
-// Statement buffers of the formatted forms.
-constexpr size_t kChannelSqlLen = 5120;
-constexpr size_t kRowSqlLen = 4048;
+// Statement buffers of the formatted forms: large enough for every record
+// the checks let through (each text at its limit, every character a
+// quote), so that no valid record is refused for its statement's length.
+constexpr size_t kChannelSqlLen = 16384;
+constexpr size_t kRowSqlLen = 16384;
 // The record's texts: at most 256 bytes (1024 for the EPG thumbnail).
 constexpr size_t kText = 257;
 constexpr size_t kLongText = 1025;

@@ -244,6 +244,14 @@ TEST_F(TvPush, ChecksOfEachKind) {
         {"channel icon with a NUL inside", 3,
          [](Channel *c, Epg *, Download *, Pvr *) { c->icon = std::string("ab\0cd", 5); }, 1},
         {"EPG event", 5, [](Channel *, Epg *, Download *, Pvr *) {}, 0},
+        {"EPG event with every text at its limit, all quotes", 5,
+         [](Channel *, Epg *e, Download *, Pvr *) {
+             for (std::string *t : {&e->title, &e->channelName, &e->programTitle, &e->programId, &e->genre})
+                 t->assign(256, '\'');
+             e->actor = e->director = e->publisher = e->language = e->price = e->priceCurrency = e->artist =
+                 e->genre;
+         },
+         0},
         {"EPG event with a bad start", 5, [](Channel *, Epg *e, Download *, Pvr *) { e->start = "2026-13-01"; }, 1},
         {"EPG event without a program id", 5, [](Channel *, Epg *e, Download *, Pvr *) { e->programId.clear(); }, 1},
         {"EPG event with play state 3", 5, [](Channel *, Epg *e, Download *, Pvr *) { e->playState = 3; }, 1},

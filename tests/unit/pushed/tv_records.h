@@ -36,7 +36,8 @@ struct Channel {
 struct Epg {
     uint32_t id = 100, nr = 21, idType = 1, playState = 0, contentSource = 1;
     std::string title = "Match 'live'", channelName = "Sport & News", programTitle = "Final", programId = "P1",
-                start = "2026-12-29T20:00:00", end = "2026-12-29T22:00:00", genre = "Sport";
+                start = "2026-12-29T20:00:00", end = "2026-12-29T22:00:00", genre = "Sport", artist, actor,
+                director, publisher, language, price, priceCurrency;
     DlnaDmsVideoEPGMediaInfo info{};
 
     DlnaDmsVideoEPGMediaInfo *Info() {
@@ -53,6 +54,13 @@ struct Epg {
         info.ulChannelIdType = idType;
         info.ulResContentSource = contentSource;
         info.stGenre = Str(genre);
+        info.stArtist = Str(artist);
+        info.stActor = Str(actor);
+        info.stDirector = Str(director);
+        info.stPublisher = Str(publisher);
+        info.stLanguage = Str(language);
+        info.stPrice = Str(price);
+        info.stPriceCurrency = Str(priceCurrency);
         return &info;
     }
 };
