@@ -3,6 +3,7 @@
 // callbacks, called with the web server's instance ids.
 #include "server/web_media.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "core/log.h"
@@ -34,7 +35,14 @@ public:
 
     int SeekStream(uint32_t instanceId, uint32_t mediaId, int64_t offset, int origin) override {
         DlnaDmsSeekMediaInd seek = g_stDlnaDmsIndHdl.pFnDlnaDmsSeekMediaInd.load();
-        return seek ? seek(instanceId, mediaId, offset, origin, 0) : -1;
+        if (!seek) return -1;
+        int32_t rc = seek(instanceId, mediaId, offset, origin, 0);
+        // Success is 0 or the position asked for (the web server seeks once,
+        // before the first read). Anything else fails the request instead of
+        // serving bytes of another place as the range: the stream bridge
+        // answers a failed seek with 1.
+        bool fromStart = origin == SEEK_SET || origin == SEEK_CUR;
+        return rc == 0 || (fromStart && rc >= 0 && rc == offset) ? 0 : -1;
     }
 
     void CloseStream(uint32_t instanceId, uint32_t mediaId) override {
