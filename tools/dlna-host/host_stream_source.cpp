@@ -10,11 +10,13 @@
 //                            SDK uses
 //
 // Each stream's socket lives in a directory of its own below /tmp and is
-// removed at close. A source waits at most 10 s for the bridge to connect.
+// removed at close. A source waits at most 10 s for the bridge to connect
+// and 30 s for each send.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -58,6 +60,10 @@ void Serve(std::shared_ptr<Source> source, std::string file) {
     pollfd p{source->listener, POLLIN, 0};
     int peer = poll(&p, 1, 10000) == 1 ? accept4(source->listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
     if (peer >= 0) {
+        // A bridge that stops reading (its peer stalled) ends this source
+        // after a while instead of holding the thread.
+        timeval limit{30, 0};
+        setsockopt(peer, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd >= 0 && lseek(fd, source->offset.load(), SEEK_SET) >= 0) {
             char buf[65536];
