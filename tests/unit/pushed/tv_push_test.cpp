@@ -346,5 +346,46 @@ TEST_F(TvPush, AnApplicationIdOfTwoKindsIsDeletedOnlyByKind) {
     EXPECT_EQ(ObjectOf(5, "Channel"), "<no row>");
 }
 
+// Every write of one record fails in turn: the record's savepoint takes
+// back all its rows (only the ObjectId high-water mark moves on).
+TEST_F(TvPush, AFailingWriteTakesTheWholeRecordBack) {
+    auto body = [](const std::string &dump) { return dump.substr(dump.find('\n')); };
+    const struct {
+        const char *name;
+        uint32_t type;
+    } kinds[] = {{"channel with its group", 3}, {"EPG event with its container", 5}, {"download", 6},
+                 {"recording with descriptions", 7}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string before = contentdb_test::Dump();
+        int failed = 0;
+        for (int k = 1;; ++k) {
+            int writes = 0;
+            DlnaDBSetFaultHook([k, &writes](const char *sql) {
+                std::string text(sql);
+                bool write = text.rfind("INSERT", 0) == 0 || text.rfind("UPDATE", 0) == 0;
+                return write && ++writes == k ? SQLITE_IOERR : SQLITE_OK;
+            });
+            Channel channel;
+            Epg epg;
+            Download download;
+            Pvr pvr;
+            pvr.descriptions = {{"en", "a", "b"}, {"de", "c", "d"}};
+            void *record = kind.type == 3   ? static_cast<void *>(channel.Info())
+                           : kind.type == 5 ? static_cast<void *>(epg.Info())
+                           : kind.type == 6 ? static_cast<void *>(download.Info())
+                                            : static_cast<void *>(pvr.Info());
+            int32_t ret = Push(kind.type, record);
+            DlnaDBSetFaultHook(nullptr);
+            if (ret == 0)
+                break;
+            ++failed;
+            EXPECT_EQ(body(contentdb_test::Dump()), body(before)) << "write " << k;
+            ASSERT_LT(k, 50);
+        }
+        EXPECT_GE(failed, 4) << "every write of the record was failed once";
+    }
+}
+
 }  // namespace
 }  // namespace pushed_test
