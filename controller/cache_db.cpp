@@ -57,7 +57,8 @@ int32_t DlnaDmcCacheCreateDB(const DlnaString *directory) {
         return 1;
     }
     DlnaBuildDmcDBConfig(db.get());
-    std::unique_lock<std::shared_mutex> lock(gDBMutex);
+    // No gDBMutex here: a stop may come from a thread that holds it for
+    // reading. Operations still running keep their database record alive.
     std::atomic_store(&g_pstDatabase, std::shared_ptr<DlnaDatabase>());
     if (DlnaBuildDatabase(db.get(), 1) != 0) {
         DLNA_LOGE("the cache database %s cannot be built\r\n", db->file.c_str());
@@ -69,7 +70,6 @@ int32_t DlnaDmcCacheCreateDB(const DlnaString *directory) {
 }
 
 int32_t DlnaDmcCacheDestroyDB() {
-    std::unique_lock<std::shared_mutex> lock(gDBMutex);
     std::atomic_store(&g_pstDatabase, std::shared_ptr<DlnaDatabase>());
     return 0;
 }

@@ -111,7 +111,7 @@ uint32_t Flag(const char *text) {
     return U32(text);
 }
 
-void Head(const ObjectView &v, DlnaDmcBaseItemInfo *head, Filler *f) {
+void DlnaDmcCacheGetBaseItemInfo(const ObjectView &v, DlnaDmcBaseItemInfo *head, Filler *f) {
     f->Text(&head->stId, v.Attr("id"));
     f->Text(&head->stRefId, v.Attr("refID"));
     f->Text(&head->stParentId, v.Attr("parentID"));
@@ -122,14 +122,14 @@ void Head(const ObjectView &v, DlnaDmcBaseItemInfo *head, Filler *f) {
     head->ullSize = Size(v.ResAttr("size"));
 }
 
-void Image(const ObjectView &v, DlnaDmcImageInfo *r, Filler *f) {
+void DlnaDmcCacheGetImageInfo(const ObjectView &v, DlnaDmcImageInfo *r, Filler *f) {
     f->Text(&r->stResolution, v.ResAttr("resolution"));
     f->Text(&r->stDate, v.Text("dc:date"));
     f->Text(&r->stAlbum, v.Text("upnp:album"));
     r->ulColorDepth = U32(v.ResAttr("colorDepth"));
 }
 
-void Audio(const ObjectView &v, DlnaDmcAudioInfo *r, Filler *f) {
+void DlnaDmcCacheGetAudioInfo(const ObjectView &v, DlnaDmcAudioInfo *r, Filler *f) {
     f->Text(&r->stDuration, v.ResAttr("duration"));
     f->Text(&r->stArtist, v.Text("upnp:artist"));
     f->Text(&r->stAlbum, v.Text("upnp:album"));
@@ -145,7 +145,7 @@ void Audio(const ObjectView &v, DlnaDmcAudioInfo *r, Filler *f) {
     f->Text(&r->stEntertainmentURI, v.ResAttr("entertainmentURI"));
 }
 
-void Video(const ObjectView &v, DlnaDmcVideoInfo *r, Filler *f) {
+void DlnaDmcCacheGetVideoInfo(const ObjectView &v, DlnaDmcVideoInfo *r, Filler *f) {
     f->Text(&r->stResolution, v.ResAttr("resolution"));
     f->Text(&r->stDuration, v.ResAttr("duration"));
     f->Text(&r->stAlbum, v.Text("upnp:album"));
@@ -169,7 +169,7 @@ void Video(const ObjectView &v, DlnaDmcVideoInfo *r, Filler *f) {
     }
 }
 
-void Channel(const ObjectView &v, DlnaDmcChannelInfo *r, Filler *f) {
+void DlnaDmcCacheGetChannelInfo(const ObjectView &v, DlnaDmcChannelInfo *r, Filler *f) {
     r->iChannelNr = I32(v.Text("upnp:channelNr"));
     f->Text(&r->stChannelName, v.Text("upnp:channelName"));
     f->Text(&r->stIcon, v.Text("upnp:icon"));
@@ -184,7 +184,7 @@ void Channel(const ObjectView &v, DlnaDmcChannelInfo *r, Filler *f) {
     f->Text(&r->stPriceCurrency, v.AttrOf("upnp:price", "currency"));
 }
 
-void Download(const ObjectView &v, DlnaDmcDownloadInfo *r, Filler *f) {
+void DlnaDmcCacheGetDownloadInfo(const ObjectView &v, DlnaDmcDownloadInfo *r, Filler *f) {
     f->Text(&r->stProgramTitle, v.Text("upnp:programTitle"));
     f->Text(&r->stDMRType, v.ResAttr("upnp:DMRType"));
     f->Text(&r->stAppMetadata, v.Text("upnp:appMetadata"));
@@ -194,7 +194,7 @@ void Download(const ObjectView &v, DlnaDmcDownloadInfo *r, Filler *f) {
     f->Text(&r->stDate, v.Text("upnp:dateTime"));
 }
 
-void Epg(const ObjectView &v, DlnaDmcEPGInfo *r, Filler *f) {
+void DlnaDmcCacheGetEPGInfo(const ObjectView &v, DlnaDmcEPGInfo *r, Filler *f) {
     r->iChannelNr = I32(v.Text("upnp:channelNr"));
     f->Text(&r->stChannelName, v.Text("upnp:channelName"));
     r->iChannelId = I32(v.Text("upnp:channelID"));
@@ -220,7 +220,7 @@ void Epg(const ObjectView &v, DlnaDmcEPGInfo *r, Filler *f) {
     f->Text(&r->stPriceCurrency, v.AttrOf("upnp:price", "currency"));
 }
 
-void Pvr(const ObjectView &v, DlnaDmcPVRInfo *r, Filler *f) {
+void DlnaDmcCacheGetPVRInfo(const ObjectView &v, DlnaDmcPVRInfo *r, Filler *f) {
     f->Text(&r->stScheduleId, v.Text("upnp:scheduleId"));
     f->Text(&r->stParentScheduleId, v.Text("upnp:parentScheduledId"));
     f->Text(&r->stExtendInfo, v.Text("upnp:extendInfo"));
@@ -252,7 +252,7 @@ void Pvr(const ObjectView &v, DlnaDmcPVRInfo *r, Filler *f) {
     }
 }
 
-void Container(const ObjectView &v, DlnaDmcContainerInfo *r, Filler *f) {
+void DlnaDmcCacheGetContainerInfo(const ObjectView &v, DlnaDmcContainerInfo *r, Filler *f) {
     f->Text(&r->stId, v.Attr("id"));
     f->Text(&r->stParentId, v.Attr("parentID"));
     f->Text(&r->stTitle, v.Text("dc:title"));
@@ -281,19 +281,19 @@ int32_t FillRecord(uint32_t deviceId, uint32_t mediaType, const ObjectView &v, v
     if (mediaType == DLNA_DMC_MEDIA_TYPE_CONTAINER) {
         auto *c = static_cast<DlnaDmcContainerInfo *>(record);
         c->ulDeviceId = deviceId;
-        Container(v, c, &f);
+        DlnaDmcCacheGetContainerInfo(v, c, &f);
     } else {
         auto *head = static_cast<DlnaDmcBaseItemInfo *>(record);
         head->ulDeviceId = deviceId;
-        Head(v, head, &f);
+        DlnaDmcCacheGetBaseItemInfo(v, head, &f);
         switch (mediaType) {
-        case DLNA_DMC_MEDIA_TYPE_IMAGE: Image(v, static_cast<DlnaDmcImageInfo *>(record), &f); break;
-        case DLNA_DMC_MEDIA_TYPE_AUDIO: Audio(v, static_cast<DlnaDmcAudioInfo *>(record), &f); break;
-        case DLNA_DMC_MEDIA_TYPE_VIDEO: Video(v, static_cast<DlnaDmcVideoInfo *>(record), &f); break;
-        case DLNA_DMC_MEDIA_TYPE_CHANNEL: Channel(v, static_cast<DlnaDmcChannelInfo *>(record), &f); break;
-        case DLNA_DMC_MEDIA_TYPE_DOWNLOAD: Download(v, static_cast<DlnaDmcDownloadInfo *>(record), &f); break;
-        case DLNA_DMC_MEDIA_TYPE_EPG: Epg(v, static_cast<DlnaDmcEPGInfo *>(record), &f); break;
-        case DLNA_DMC_MEDIA_TYPE_PVR: Pvr(v, static_cast<DlnaDmcPVRInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_IMAGE: DlnaDmcCacheGetImageInfo(v, static_cast<DlnaDmcImageInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_AUDIO: DlnaDmcCacheGetAudioInfo(v, static_cast<DlnaDmcAudioInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_VIDEO: DlnaDmcCacheGetVideoInfo(v, static_cast<DlnaDmcVideoInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_CHANNEL: DlnaDmcCacheGetChannelInfo(v, static_cast<DlnaDmcChannelInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_DOWNLOAD: DlnaDmcCacheGetDownloadInfo(v, static_cast<DlnaDmcDownloadInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_EPG: DlnaDmcCacheGetEPGInfo(v, static_cast<DlnaDmcEPGInfo *>(record), &f); break;
+        case DLNA_DMC_MEDIA_TYPE_PVR: DlnaDmcCacheGetPVRInfo(v, static_cast<DlnaDmcPVRInfo *>(record), &f); break;
         default: break;
         }
     }

@@ -2,7 +2,10 @@
 // database and back, additions, deletions, children reads.
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "cache_fixture.h"
 #include "controller/dmc_handle.h"
@@ -268,6 +271,31 @@ TEST_F(CacheDbTest, LookupsHaveTheirIndexes) {
         sqlite3_finalize(stmt);
         EXPECT_NE(detail.find("USING"), std::string::npos) << plan << ": " << detail;
     }
+}
+
+TEST_F(CacheDbTest, TheApplicationsReadLockHoldsWritersBackNotReaders) {
+    Records page;
+    page.Item<DlnaDmcAudioInfo>(DLNA_DMC_MEDIA_TYPE_AUDIO, "a", "0", "a");
+    DlnaApiDmcCacheDbLock();
+    std::atomic<bool> added{false};
+    std::thread writer([&] {
+        DlnaDmcCacheAddItemsByDeviceAndType(1, page.get());
+        added = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(added.load());
+    ReadResult during;
+    Children(1, "0", &during);  // reads go on meanwhile
+    EXPECT_EQ(during.Count(), 0u);
+    DlnaApiDmcCacheDbUnLock();
+    writer.join();
+    EXPECT_TRUE(added.load());
+    // A stop while the application holds the lock does not wait for it.
+    DlnaApiDmcCacheDbLock();
+    EXPECT_EQ(DlnaDmcCacheDestroyDB(), 0);
+    DlnaApiDmcCacheDbUnLock();
+    uint32_t count = 0;
+    EXPECT_EQ(DlnaDmcCacheGetCachedCount(&count), 1);
 }
 
 TEST(CacheDbLife, CreateRefusesBadDirectoriesAndOperationsFailWithoutADatabase) {
