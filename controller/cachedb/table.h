@@ -67,9 +67,11 @@ struct DlnaBoundValue {
     bool bIsText = false;
     int64_t lValue = 0;
     std::string sText;
+    bool bIsNull = false;
 
-    static DlnaBoundValue Int(int64_t value) { return DlnaBoundValue{false, value, {}}; }
-    static DlnaBoundValue Text(std::string text) { return DlnaBoundValue{true, 0, std::move(text)}; }
+    static DlnaBoundValue Int(int64_t value) { return DlnaBoundValue{false, value, {}, false}; }
+    static DlnaBoundValue Text(std::string text) { return DlnaBoundValue{true, 0, std::move(text), false}; }
+    static DlnaBoundValue Null() { return DlnaBoundValue{false, 0, {}, true}; }
 };
 
 struct DlnaQuerySort {

@@ -17,7 +17,8 @@ bool Bind(sqlite3_stmt *stmt, const std::vector<DlnaBoundValue> &values) {
     for (size_t i = 0; i < values.size(); ++i) {
         const DlnaBoundValue &v = values[i];
         const int index = static_cast<int>(i + 1);
-        const int rc = v.bIsText ? sqlite3_bind_text(stmt, index, v.sText.data(), static_cast<int>(v.sText.size()),
+        const int rc = v.bIsNull ? sqlite3_bind_null(stmt, index)
+                       : v.bIsText ? sqlite3_bind_text(stmt, index, v.sText.data(), static_cast<int>(v.sText.size()),
                                                      SQLITE_TRANSIENT)
                                  : sqlite3_bind_int64(stmt, index, v.lValue);
         if (rc != SQLITE_OK) return false;
@@ -182,13 +183,14 @@ int32_t DlnaInsert(DlnaTableRow *row, uint32_t tableIndex, DlnaDatabase *db, boo
         const DlnaColumnConfig &column = table.columns[i];
         if (i) sql.text += ",";
         const DlnaCell &cell = row->cells[i];
+        // One text per table (every value bound), so its statement is kept.
+        sql.text += "?";
         if (column.bIsAutoIncrement) {
             autoColumn = static_cast<int>(i);
-            sql.text += "NULL";
+            sql.values.push_back(DlnaBoundValue::Null());
         } else if (column.bIsText && cell.sText.empty()) {
-            sql.text += "NULL";
+            sql.values.push_back(DlnaBoundValue::Null());
         } else {
-            sql.text += "?";
             sql.values.push_back(column.bIsText ? DlnaBoundValue::Text(cell.sText) : DlnaBoundValue::Int(cell.lValue));
         }
     }
