@@ -111,6 +111,9 @@ int32_t DlnaDmcCacheDelAllByDevice(uint32_t deviceId);
 // ---- Counts ----
 int32_t DlnaDmcCacheGetCachedCount(uint32_t *count);
 // The server's items of the media type; for video (2) with its channels.
+// Only what was stored counts: objects the parser left out (a class the
+// cache does not keep, an oversized text) or that were cached already make
+// this fall behind a server's own index of the same objects.
 int32_t DlnaDmcCacheGetCountByDevIdAndMediaType(uint32_t deviceId, uint32_t mediaType, uint32_t *count);
 
 // ---- Reads (results freed with DlnaDmcCacheFreeMediaInfoResult) ----

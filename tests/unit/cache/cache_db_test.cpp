@@ -259,6 +259,29 @@ TEST_F(CacheDbTest, ChildrenSortedByDateDescendingAndPaged) {
     EXPECT_EQ(none.Count(), 0u);
 }
 
+TEST_F(CacheDbTest, ACreateStartsEmptyWithItsIndexesAndVersion) {
+    Records page;
+    page.Item<DlnaDmcAudioInfo>(DLNA_DMC_MEDIA_TYPE_AUDIO, "a", "0", "a");
+    ASSERT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(1, page.get()), 0);
+    DlnaString path{reinterpret_cast<unsigned char *>(&dir_[0]), static_cast<uint32_t>(dir_.size())};
+    ASSERT_EQ(DlnaDmcCacheCreateDB(&path), 0);
+    uint32_t count = 9;
+    EXPECT_EQ(DlnaDmcCacheGetCachedCount(&count), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(g_ulCurCacheCount.load(), 0u);
+    sqlite3 *db = DlnaDmcCacheDatabase()->connection;
+    auto scalar = [db](const char *sql) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        int64_t v = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+        sqlite3_finalize(stmt);
+        return v;
+    };
+    EXPECT_EQ(scalar("SELECT VersionId FROM VersionTable"), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE '%Idx%'"), 9);
+    EXPECT_EQ(scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'"), 14);
+}
+
 TEST_F(CacheDbTest, LookupsHaveTheirIndexes) {
     sqlite3 *db = DlnaDmcCacheDatabase()->connection;
     for (const char *plan : {"SELECT count(*) FROM BaseDMCObjectTable WHERE iDevId = 1 AND sObjectId = 'x'",
