@@ -30,13 +30,6 @@ bool DlnaDmcSetString(DlnaString *out, const char *text) {
     return DlnaDmcSetString(out, text, text ? std::strlen(text) : 0);
 }
 
-void DlnaDmcFreeString(DlnaString *text) {
-    if (!text) return;
-    std::free(text->pucBuf);
-    text->pucBuf = nullptr;
-    text->ulLen = 0;
-}
-
 void DlnaDmcFreeBaseInfo(DlnaDmcBaseItemInfo *head) {
     if (!head) return;
     FreeTexts({&head->stId, &head->stParentId, &head->stRefId, &head->stTitle, &head->stProtocolInfo, &head->stClass,

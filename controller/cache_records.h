@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "controller/dmc_typed_call.h"
 #include "dlna_dmc.h"
 
 // Longest text of an object the cache takes (bytes).
@@ -24,7 +25,7 @@ constexpr size_t kDlnaDmcCacheMaxText = 64 * 1024;
 // empty or NULL text. false when memory runs out (*out then empty).
 bool DlnaDmcSetString(DlnaString *out, const char *text, size_t len);
 bool DlnaDmcSetString(DlnaString *out, const char *text);
-void DlnaDmcFreeString(DlnaString *text);
+// (DlnaDmcFreeString, of controller/dmc_typed_call.h, frees one.)
 
 // ---- Classes ----
 // 0 with *mediaType for a class of the class table, or a subclass of one
