@@ -151,6 +151,24 @@ TEST(CacheParse, HostilePagesGetABoundedResultOrAnError) {
     }
 }
 
+TEST(CacheParse, CutAndDamagedPagesNeverCrash) {
+    const std::string page = Page(Container("c", "object.container.epgContainer") +
+                                  Item("v", "object.item.videoItem", "x &amp; y",
+                                       "<upnp:subtitleuri language=\"en\">s</upnp:subtitleuri>") +
+                                  Item("r", "object.item.pvr", "r", "<description><ProgramDes>d</ProgramDes></description>"));
+    for (size_t cut = 0; cut <= page.size(); cut += 3) {
+        for (const char damage : {'\0', '<', '"', '&'}) {
+            std::string text = page.substr(0, cut);
+            if (damage && cut < page.size()) text += damage + page.substr(cut + 1);
+            Parsed p(text, 100);
+            EXPECT_TRUE(p.ret == 0 || p.ret == 1) << cut;
+            if (p.ret == 0) {
+                EXPECT_LE(p.result->ulCount, 3u) << cut;
+            }
+        }
+    }
+}
+
 TEST(CacheParse, KindFieldsListsAndAttributes) {
     const std::string page = Page(
         Item("ch", "object.item.videoItem.videoBroadcast", "News",
