@@ -2,7 +2,6 @@
 // failure without an error code (401 "Invalid Action") until its own file
 // defines it; remove a function from here when that file arrives.
 //
-//   Search                                          dms_cds_search.cpp
 //   CreateObject, upload hooks                      dms_cds_create.cpp
 //   ImportResource, ExportResource, transfers       dms_cds_transfer.cpp
 //   DestroyObject                                   dms_cds_destroy.cpp
@@ -22,7 +21,6 @@ int32_t NotYetAnswered(DlnaActionInfo *info) {
 
 }  // namespace
 
-int32_t DlnaDmsCdsSearch(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsCreateObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsImportResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsExportResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
