@@ -22,6 +22,9 @@
 namespace {
 
 constexpr uint32_t kMaxSearchIds = 100;
+// Every search statement: the relation, at most DLNA_DB_SEARCH_WHERE_MAX
+// characters of condition and the sort fit.
+constexpr size_t kSearchSqlLen = DLNA_SQL_VIEW_LEN * 4;
 constexpr const char *kContainerClass = "object.container";
 
 // The ORDER BY text of the first applicable sort key, or NULL. ObjectId
@@ -64,9 +67,10 @@ bool SearchFrom(const char *where, std::string *from) {
         DLNA_LLOGE("Search condition refused (empty or longer than %zu)", DLNA_DB_SEARCH_WHERE_MAX);
         return false;
     }
-    *from = std::string(" FROM ") + DlnaDBNameOf(DLNA_TBL_SEARCH_VIEW) + " V WHERE (" + where +
-            ") AND EXISTS (SELECT 1 FROM " + DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES) +
-            " S WHERE S.ObjectId = " DLNA_DB_TARGET_OF("V") " AND S.IsShared = 1)";
+    const std::string relation = DlnaDBSearchRelation(where);
+    if (relation.empty())
+        return false;
+    *from = " FROM (" + relation + ") V";
     return true;
 }
 
@@ -90,7 +94,7 @@ uint32_t DlnaDmsDBSearchTotalMatch(const char *where, uint32_t *total) {
     DlnaDBReadLock lock;
     if (!DlnaDBReadsAllowed())
         return DLNA_RET_FAILURE;
-    DlnaSql sql(DLNA_SQL_LONG_LEN, "SELECT COUNT(*)%s", from.c_str());
+    DlnaSql sql(kSearchSqlLen, "SELECT COUNT(*)%s", from.c_str());
     DLNA_LLOGI("The DlnaDmsDBSearchTotalMatchQuery is %s", sql.c_str());
     int64_t count = 0;
     int rc = DlnaDBQueryInt64(sql, &count);
@@ -108,7 +112,7 @@ uint32_t DlnaDBSearchIdQuery(const DlnaDmsSortCriteria *sort, const char *where,
     std::string from;
     if (!order || !out || !SearchFrom(where, &from))
         return DLNA_RET_FAILURE;
-    DlnaSql sql(DLNA_SQL_LONG_LEN, "%s", IdQuery(from, order, startIndex, count).c_str());
+    DlnaSql sql(kSearchSqlLen, "%s", IdQuery(from, order, startIndex, count).c_str());
     if (!sql.Ok())
         return DLNA_RET_FAILURE;
     *out = sql.str();
@@ -284,7 +288,7 @@ struct SearchRead {
         if (!list) {
             auto read = std::make_shared<SearchList>();
             DlnaDBStmt stmt;
-            if (stmt.Prepare(DlnaSql(DLNA_SQL_LONG_LEN, "%s", IdQuery(from, order, 0, -1).c_str())) != SQLITE_OK)
+            if (stmt.Prepare(DlnaSql(kSearchSqlLen, "%s", IdQuery(from, order, 0, -1).c_str())) != SQLITE_OK)
                 return DLNA_RET_FAILURE;
             int rc;
             while ((rc = stmt.Step()) == SQLITE_ROW)
