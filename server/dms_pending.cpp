@@ -6,11 +6,9 @@
 //   ImportResource, ExportResource, transfers       dms_cds_transfer.cpp
 //   DestroyObject                                   dms_cds_destroy.cpp
 //   MoveObject, X_AddContainer ... X_UpdateItem     dms_cds_albums.cpp
-//   ScheduledRecording                              dms_srs.cpp
 #include "core/log.h"
 #include "core/role_hooks.h"
 #include "server/dms_cds.h"
-#include "server/dms_srs.h"
 
 namespace {
 
@@ -32,14 +30,6 @@ int32_t DlnaDmsCdsAddContainer(DlnaActionInfo *info) { return NotYetAnswered(inf
 int32_t DlnaDmsCdsDeleteContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsUpdateContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsUpdateItem(DlnaActionInfo *info) { return NotYetAnswered(info); }
-
-int32_t DlnaDmsCreateRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsDeleteRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsBrowseRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsGetRecordScheduleCapabilities(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsGetDiskSpace(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsDisableRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsEnableRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
 
 // Uploads are refused until CreateObject exists to announce them.
 int DlnaDmsProcStartUploadMsg(const char *, char **, int32_t *, uint32_t *) { return 1; }
