@@ -203,10 +203,16 @@ TEST_F(SearchTest, FailureRows) {
     std::string manyTokens;
     for (int i = 0; i < 257; ++i) manyTokens += "( ";
     // A condition just below the limit, and one past it.
+    // A condition just below the limit (past the length at which the page
+    // statement once stopped fitting while the count still did), and one past it.
     std::string nearLimit = "@refID exists false", pastLimit;
-    while (nearLimit.size() < 800) nearLimit += " or @refID exists false";
-    pastLimit = nearLimit;
-    while (pastLimit.size() < 1200) pastLimit += " or @refID exists false";
+    char where[DLNA_SEARCH_WHERE_LEN];
+    for (std::string longer = nearLimit;
+         DlnaDmsParseSearchCriteria(longer.c_str(), where) == 0; longer += " or @refID exists false")
+        nearLimit = longer;
+    ASSERT_EQ(DlnaDmsParseSearchCriteria(nearLimit.c_str(), where), 0);
+    ASSERT_GT(strlen(where), 1000u);
+    pastLimit = nearLimit + " or @refID exists false";
     const struct {
         std::string criteria, sort, container;
         int code;
@@ -252,6 +258,19 @@ TEST_F(SearchTest, FailureRows) {
         if (a.errCode == 0) EXPECT_EQ(a.Total(), 0u) << hostile;
     }
     EXPECT_EQ(contentdb_test::Dump(), before);
+    // Count and page statements take every condition up to the limit alike.
+    for (size_t length : {900u, 1000u}) {
+        std::string condition = "(ReferenceId = -1)";
+        while (condition.size() + 22 < length) condition += " or (ReferenceId = -1)";
+        uint32_t total = 0;
+        ASSERT_EQ(DlnaDmsDBSearchTotalMatch(condition.c_str(), &total), 0u) << length;
+        EXPECT_GT(total, 5u);
+        DlnaDBResultArray entries(5);
+        DlnaDmsSortCriteria byTitle{0, 1, 0, 1};
+        uint32_t returned = 0;
+        EXPECT_EQ(DlnaDBGetSearchMetadata(&byTitle, condition.c_str(), 0, 5, entries.data(), &returned), 0u) << length;
+        EXPECT_EQ(returned, 5u);
+    }
     // A condition of up to the limit is counted and paged alike.
     Answer near = Search(nearLimit, "", 0, "5");
     ASSERT_EQ(near.errCode, 0);
