@@ -257,6 +257,18 @@ int32_t upnpClassProc(const DlnaSearchTokens &tokens, size_t *index, std::string
     return 0;
 }
 
+int32_t upnpOperatorProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment) {
+    const std::string &token = tokens[*index];
+    if (token == "(" || token == ")")
+        *fragment = token;
+    else if (token == "and" || token == "or")
+        *fragment = " " + token + " ";
+    else
+        return 1;
+    ++*index;
+    return 0;
+}
+
 int32_t upnpRefIdProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment) {
     if (Expect(tokens, *index, {"@refID", "exists", "false"})) {
         *fragment = "ReferenceId = -1";
@@ -419,27 +431,17 @@ bool DlnaDmsSearchWhere(const DlnaSearchTokens &tokens, std::string *where) {
     size_t index = 0;
     while (index < tokens.size()) {
         const std::string &token = tokens[index];
-        if (token == "(") {
-            if (!wantOperand)
+        const bool open = token == "(", close = token == ")", op = token == "and" || token == "or";
+        if (open || close || op) {
+            if (open ? !wantOperand : wantOperand)
                 return false;
-            ++depth;
-            *where += "(";
-            ++index;
-            continue;
-        }
-        if (token == ")") {
-            if (wantOperand || --depth < 0)
+            if (open) ++depth;
+            if (close && --depth < 0)
                 return false;
-            *where += ")";
-            ++index;
-            continue;
-        }
-        if (token == "and" || token == "or") {
-            if (wantOperand)
-                return false;
-            *where += " " + token + " ";
-            wantOperand = true;
-            ++index;
+            if (op) wantOperand = true;
+            std::string text;
+            upnpOperatorProc(tokens, &index, &text);
+            *where += text;
             continue;
         }
         DlnaSearchTranslator translate = nullptr;

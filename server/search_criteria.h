@@ -51,6 +51,8 @@ int32_t DlnaDmsParseSearchCriteria(const char *criteria, char *where);
 using DlnaSearchTranslator = int32_t (*)(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
 int32_t upnpClassProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
 int32_t upnpRefIdProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
+// "(", ")", "and", "or": the bracket, or the operator between blanks.
+int32_t upnpOperatorProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
 int32_t upnpPlayStateProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
 int32_t upnpObjectUpdateIdProc(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
 int32_t upnpChannelNr(const DlnaSearchTokens &tokens, size_t *index, std::string *fragment);
