@@ -252,7 +252,8 @@ TEST_F(SearchTest, FailureRows) {
     // Quotes and statement text stay inside their literal.
     for (const char *hostile : {"upnp:Keywords = \"';DROP\"", "upnp:ContentId = \"x');DELETE\"",
                                 "upnp:class derivedfrom \"object'--\"", "upnp:ContentId = \"'; DROP TABLE x; --\"", "upnp:ScheduleId = \"';DROP\"",
-                                "upnp:scheduledStartTime:[',']"}) {
+                                "upnp:scheduledStartTime:[',']", "upnp:Keywords = \"%\"",
+                                "upnp:Keywords = \"_lpha\""}) {
         Answer a = Search(hostile);
         EXPECT_TRUE(a.errCode == 0 || a.errCode == 708) << hostile << ": " << a.errText;
         if (a.errCode == 0) EXPECT_EQ(a.Total(), 0u) << hostile;
