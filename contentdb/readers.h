@@ -102,6 +102,8 @@ uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t
 // read's failure.
 uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
                                 uint32_t *filled);
+// The same for shared objects wherever they stand (the pages of Search).
+uint32_t DlnaDBGetSharedMetadataByIds(const int32_t *ids, uint32_t count, DlnaDBResult *entries, uint32_t *filled);
 
 // The statements (exposed for the query-plan checks). A container's
 // children are listed by DlnaDBChildIdsSql (contentdb/child_lists.h) and

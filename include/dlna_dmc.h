@@ -461,6 +461,31 @@ typedef struct DlnaDmcCacheTimeSearch {
 DLNA_API void DlnaApiDmcCacheDbLock(void);
 DLNA_API void DlnaApiDmcCacheDbUnLock(void);
 
+/* ---- ScheduledRecording:2 calls to a tracked server ----
+ * 0, 1, 1000 invalid arguments, 1004 controller not running. Delete,
+ * Enable and Disable pass the send's own result (0 once the send
+ * succeeded). Records and srs documents as the server side's
+ * (dlna_dms.h). */
+/* Kind 0 channel, 1 EPG, 2 PVR; *pstScheduleId gets the new schedule's id
+ * (a heap copy). A NULL record or out answers 1 before the role check. */
+DLNA_API int32_t DlnaApiDmcCreateRecordSchedule(uint32_t ulDeviceId, uint32_t ulKind, const void *pvRecord,
+                                                DlnaString *pstScheduleId);
+/* Mode 0: pvArgument is a DlnaString (RecordScheduleID); mode 1: a
+ * DlnaScheduleDelInfo (at most 10 states, each 0 to 9). */
+DLNA_API int32_t DlnaApiDmcDeleteRecordSchedule(uint32_t ulDeviceId, uint32_t ulMode, const void *pvArgument);
+DLNA_API int32_t DlnaValidateDelInfo(const DlnaScheduleDelInfo *pstInfo);
+/* Result: the srs document (a heap copy). */
+DLNA_API int32_t DlnaApiDmcBrowseRecordSchedules(uint32_t ulDeviceId, DlnaString *pstFilter, uint32_t ulStartingIndex,
+                                                 uint32_t ulRequestedCount, DlnaString *pstSortCriteria,
+                                                 DlnaString *pstResult, uint32_t *pulNumberReturned,
+                                                 uint32_t *pulTotalMatches);
+/* With AllowPVR 0 the record is left as it was. */
+DLNA_API int32_t DlnaApiDmcGetRecordScheduleCapabilities(uint32_t ulDeviceId, uint32_t *pulAllowPVR,
+                                                         DlnaScheduleCapabilitiesInfo *pstCapabilities);
+DLNA_API int32_t DlnaApiDmcGetDiskSpace(uint32_t ulDeviceId, DlnaDiskSpaceInfo *pstSpace);
+DLNA_API int32_t DlnaApiDmcDisableRecordSchedule(uint32_t ulDeviceId, DlnaString *pstRecordScheduleID);
+DLNA_API int32_t DlnaApiDmcEnableRecordSchedule(uint32_t ulDeviceId, DlnaString *pstRecordScheduleID);
+
 #ifdef __cplusplus
 }
 #endif
