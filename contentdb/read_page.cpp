@@ -241,6 +241,8 @@ uint32_t ReadChunk(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBR
         if (!AddKindRows(*layout, objectId, values, &kinds, &row))
             return DLNA_RET_FAILURE;
         uint32_t ret = DlnaDBFillRecordFromRow(row, *layout, false, &slots[at->second]);
+        if (ret == DLNA_RET_SUCCESS && layout->container)
+            ret = DlnaDBSetChildCount(objectId, *layout, &slots[at->second]);
         if (ret != DLNA_RET_SUCCESS)
             return ret;
     }
