@@ -433,6 +433,8 @@ def main():
     parser.add_argument("--skip-browse", action="store_true")
     parser.add_argument("--only", choices=("stack", "minidlna"))
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--layout", choices=("library", "one-folder"), default="library",
+                        help="the realistic library, or every file an MP3 in one folder")
     args = parser.parse_args()
 
     nh.require_root()
@@ -450,7 +452,8 @@ def main():
     try:
         media = os.path.join(media_root, "library")
         started = time.monotonic()
-        tree = mktree.make_tree(media, args.files, args.big_mb << 20, os.path.join(media_root, "seeds"))
+        make = mktree.make_one_folder if args.layout == "one-folder" else mktree.make_tree
+        tree = make(media, args.files, args.big_mb << 20, os.path.join(media_root, "seeds"))
         print("generated %d files in %.1f s under %s" % (tree["files"], time.monotonic() - started, media),
               flush=True)
         with nh.Lab() as lab:

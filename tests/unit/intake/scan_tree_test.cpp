@@ -4,6 +4,7 @@
 #include <set>
 
 #include "contentdb/shared_dirs.h"
+#include "server/scanner.h"
 #include "server/share_api.h"
 #include "support/log_capture.h"
 #include "tests/unit/intake/intake_fixture.h"
@@ -68,6 +69,17 @@ TEST_F(ScanTree, ALinkLoopIsWalkedOnce) {
     uint32_t folder = 0;
     EXPECT_NE(DlnaDmsCheckDirExist((share + "/sub/loop").c_str(), &folder), 0u) << "no folder for the loop";
     EXPECT_TRUE(log.Contains("Ignore the dir: " + share + "/sub/loop !"));
+
+    // What a walk through the loop stored before goes when the directory
+    // is shared again.
+    ASSERT_EQ(DlnaDmsDelShareDir(share.c_str()), 0u);
+    const std::string looped = share + "/sub/loop/sub/inner.jpg";
+    uint32_t id = 0;
+    ASSERT_EQ(DlnaDmsAddItemToDB(looped.c_str(), "inner.jpg", fs::file_size(looped), &id), 0u);
+    ASSERT_EQ(ItemsTitled("inner.jpg").size(), 2u);
+    ASSERT_EQ(Share(share), 0);
+    EXPECT_EQ(ItemsTitled("inner.jpg").size(), 1u);
+    EXPECT_NE(DlnaDmsCheckDirExist((share + "/sub/loop").c_str(), &folder), 0u);
 }
 
 TEST_F(ScanTree, LinksNeverLeaveTheSharedTree) {
