@@ -107,8 +107,7 @@ bool SkippedName(const std::string &previous, const std::string &name) {
 // Built-in filter over the components of path from offset `from` on; the
 // component before them (if any) only counts as the first of a pair.
 int32_t FilterComponents(const char *path, size_t from) {
-    std::string previous, name;
-    const char *p = path;
+    std::string previous, name, last;
     // The component that ends right before `from`.
     if (from > 0) {
         size_t end = from - 1;  // the '/' before the first checked component
@@ -117,8 +116,7 @@ int32_t FilterComponents(const char *path, size_t from) {
             --start;
         previous.assign(path + start, end - start);
     }
-    p = path + from;
-    std::string last;
+    const char *p = path + from;
     while (*p) {
         const char *slash = strchr(p, '/');
         size_t n = slash ? static_cast<size_t>(slash - p) : strlen(p);
