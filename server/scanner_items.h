@@ -45,7 +45,8 @@ struct DlnaDmsScanSeen {
     std::unordered_set<std::string> files;
 };
 // Deletes (through the delete cascade) what lies below folder, the folder
-// of dir, and the scan did not meet: items whose file is gone and folders
-// whose directory is gone. 0, or 1 when a delete failed (the rest is still
-// done).
+// of dir, and the scan did not meet: items it stored whose file is gone,
+// and folders whose directory is gone once they are empty (items the
+// application pushed stay, with their folders). 0, or 1 when a delete
+// failed (the rest is still done).
 uint32_t DlnaDmsReconcileSharedDir(const std::string &dir, uint32_t folder, const DlnaDmsScanSeen &seen);

@@ -26,7 +26,17 @@ bool Drop(int32_t objectId, const std::string &path) {
     return true;
 }
 
-bool Reconcile(const std::string &dir, uint32_t folder, const DlnaDmsScanSeen &seen) {
+// Deletes a folder the scan did not meet once nothing is left in it (what
+// the application pushed into it stays, and so does the folder).
+bool DropIfEmpty(int32_t objectId, const std::string &path) {
+    std::vector<DlnaDmsDBFolderChild> left;
+    if (DlnaDmsDBListFolderChildren(static_cast<uint32_t>(objectId), &left) != DLNA_RET_SUCCESS)
+        return false;
+    return !left.empty() || Drop(objectId, path);
+}
+
+// walked: the scan met dir itself (else nothing below it was met).
+bool Reconcile(const std::string &dir, uint32_t folder, bool walked, const DlnaDmsScanSeen &seen) {
     std::vector<DlnaDmsDBFolderChild> children;
     if (DlnaDmsDBListFolderChildren(folder, &children) != DLNA_RET_SUCCESS)
         return false;
@@ -36,11 +46,11 @@ bool Reconcile(const std::string &dir, uint32_t folder, const DlnaDmsScanSeen &s
             return ok;
         if (child.storageFolder) {
             const std::string sub = dir + "/" + child.title;
-            if (seen.dirs.count(sub))
-                ok = Reconcile(sub, static_cast<uint32_t>(child.objectId), seen) && ok;
-            else
-                ok = Drop(child.objectId, sub) && ok;
-        } else if (child.scannedFile && !seen.files.count(child.path)) {
+            const bool met = walked && seen.dirs.count(sub) != 0;
+            ok = Reconcile(sub, static_cast<uint32_t>(child.objectId), met, seen) && ok;
+            if (!met)
+                ok = DropIfEmpty(child.objectId, sub) && ok;
+        } else if (child.scannedFile && (!walked || !seen.files.count(child.path))) {
             ok = Drop(child.objectId, child.path) && ok;
         }
     }
@@ -50,5 +60,5 @@ bool Reconcile(const std::string &dir, uint32_t folder, const DlnaDmsScanSeen &s
 }  // namespace
 
 uint32_t DlnaDmsReconcileSharedDir(const std::string &dir, uint32_t folder, const DlnaDmsScanSeen &seen) {
-    return Reconcile(dir, folder, seen) ? DLNA_RET_SUCCESS : DLNA_RET_FAILURE;
+    return Reconcile(dir, folder, true, seen) ? DLNA_RET_SUCCESS : DLNA_RET_FAILURE;
 }

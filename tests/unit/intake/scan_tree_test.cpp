@@ -4,10 +4,12 @@
 #include <set>
 
 #include "contentdb/shared_dirs.h"
+#include "server/media_adders.h"
 #include "server/scanner.h"
 #include "server/share_api.h"
 #include "support/log_capture.h"
 #include "tests/unit/intake/intake_fixture.h"
+#include "tests/unit/intake/records.h"
 
 namespace intake_test {
 namespace {
@@ -20,7 +22,7 @@ protected:
             GTEST_SKIP() << "no media fixture";
     }
     // A photo at dir/relative (directories made as needed).
-    static void Photo(const std::string &dir, const std::string &relative) {
+    static void PutPhoto(const std::string &dir, const std::string &relative) {
         fs::path path = fs::path(dir) / relative;
         fs::create_directories(path.parent_path());
         fs::copy_file(Tree().Path("photos/pic.jpg"), path, fs::copy_options::overwrite_existing);
@@ -42,10 +44,10 @@ TEST_F(ScanTree, TheBuiltInFilterMatchesWholeNamesBelowTheSharedDirectory) {
     // The share itself lies below a directory named "tmp".
     const std::string share = Tree().Scratch("tmp/share");
     for (const char *dir : {"temporary", "temples of asia", "tmpfs notes", "sdcard/Androids", "Android"})
-        Photo(share, std::string(dir) + "/" + fs::path(dir).filename().string() + ".jpg");
+        PutPhoto(share, std::string(dir) + "/" + fs::path(dir).filename().string() + ".jpg");
     for (const char *dir : {"tmp", "temp", "LOST.DIR", "sdcard/Android", ".cache", "a/tmp"})
-        Photo(share, std::string(dir) + "/skipped " + fs::path(dir).filename().string() + ".jpg");
-    Photo(share, "top.jpg");
+        PutPhoto(share, std::string(dir) + "/skipped " + fs::path(dir).filename().string() + ".jpg");
+    PutPhoto(share, "top.jpg");
     testsupport::LogCapture log;
     ASSERT_EQ(Share(share), 0);
     EXPECT_EQ(ItemTitles(), (std::set<std::string>{"temporary.jpg", "temples of asia.jpg", "tmpfs notes.jpg",
@@ -57,8 +59,8 @@ TEST_F(ScanTree, TheBuiltInFilterMatchesWholeNamesBelowTheSharedDirectory) {
 
 TEST_F(ScanTree, ALinkLoopIsWalkedOnce) {
     const std::string share = Tree().Scratch("loops");
-    Photo(share, "top.jpg");
-    Photo(share, "sub/inner.jpg");
+    PutPhoto(share, "top.jpg");
+    PutPhoto(share, "sub/inner.jpg");
     fs::create_directory_symlink("..", share + "/sub/loop");  // back to the share
     fs::create_directory_symlink(".", share + "/sub/self");
     testsupport::LogCapture log;
@@ -84,9 +86,9 @@ TEST_F(ScanTree, ALinkLoopIsWalkedOnce) {
 
 TEST_F(ScanTree, LinksNeverLeaveTheSharedTree) {
     const std::string share = Tree().Scratch("links");
-    Photo(share, "real/inside.jpg");
+    PutPhoto(share, "real/inside.jpg");
     const std::string outside = Tree().Scratch("outside");
-    Photo(outside, "secret.jpg");
+    PutPhoto(outside, "secret.jpg");
     fs::create_directory_symlink(outside, share + "/out");
     fs::create_symlink(outside + "/secret.jpg", share + "/secret link.jpg");
     // Links that stay inside are followed.
@@ -108,8 +110,16 @@ TEST_F(ScanTree, LinksNeverLeaveTheSharedTree) {
 TEST_F(ScanTree, SharingAgainReconcilesWithTheFiles) {
     const std::string share = Tree().Scratch("changing", {"music"});
     for (const char *name : {"keep.jpg", "gone.jpg", "old name.jpg", "sub/kept.jpg", "dropped/a.jpg", "dropped/b.jpg"})
-        Photo(share, name);
+        PutPhoto(share, name);
     ASSERT_EQ(Share(share), 0);
+    // A photo the application pushed into a directory of the share.
+    PutPhoto(share, "pushed/app.jpg");
+    intake_test::Photo pushed;
+    pushed.id = 77;
+    pushed.title = "app.jpg";
+    pushed.uri = share + "/pushed/app.jpg";
+    uint32_t pushedId = 0;
+    ASSERT_EQ(DlnaDmsAddPhotoToFileSystem(pushed.Info(), &pushedId), 0u);
     const std::string keep = IdOf("keep.jpg"), kept = IdOf("kept.jpg");
     const std::set<std::string> gone{IdOf("gone.jpg"), IdOf("old name.jpg"), IdOf("a.jpg"), IdOf("b.jpg"),
                                      IdOf("song.mp3")};
@@ -120,12 +130,14 @@ TEST_F(ScanTree, SharingAgainReconcilesWithTheFiles) {
     fs::rename(share + "/old name.jpg", share + "/new name.jpg");
     fs::remove_all(share + "/dropped");
     fs::remove(share + "/music/song.mp3");
-    Photo(share, "added.jpg");
+    fs::remove_all(share + "/pushed");
+    PutPhoto(share, "added.jpg");
     pgstDlnaDmsHdl->ulLastDelCount = 0;
     ASSERT_EQ(Share(share), 0);
 
-    EXPECT_EQ(ItemTitles(),
-              (std::set<std::string>{"keep.jpg", "kept.jpg", "new name.jpg", "added.jpg", "Tom & Jerry's.mp3"}));
+    EXPECT_EQ(ItemTitles(), (std::set<std::string>{"keep.jpg", "kept.jpg", "new name.jpg", "added.jpg",
+                                                   "Tom & Jerry's.mp3", "app.jpg"}));
+    EXPECT_EQ(IdOf("app.jpg"), std::to_string(pushedId)) << "what the application pushed is the application's";
     EXPECT_EQ(IdOf("keep.jpg"), keep) << "unchanged files keep their ids";
     EXPECT_EQ(IdOf("kept.jpg"), kept);
     // One LastDel pair for each item that went.
@@ -142,8 +154,8 @@ TEST_F(ScanTree, SharingAgainReconcilesWithTheFiles) {
     uint32_t folder = 0;
     EXPECT_NE(DlnaDmsCheckDirExist((share + "/dropped").c_str(), &folder), 0u);
     ASSERT_EQ(DlnaDmsCheckDirExist(share.c_str(), &folder), 0u);
-    EXPECT_EQ(Counters(std::to_string(folder))[0], "5") << "keep, new name, added, sub, music";
-    EXPECT_EQ(Counters("10")[0], "4");
+    EXPECT_EQ(Counters(std::to_string(folder))[0], "6") << "keep, new name, added, sub, music, pushed";
+    EXPECT_EQ(Counters("10")[0], "5");
     EXPECT_EQ(pgstDlnaDmsHdl->bCdsChanged, 1u);
 
     // Nothing changed since: sharing again changes nothing.
