@@ -399,7 +399,8 @@ constexpr char kAvtScpd[] = R"XML(<?xml version="1.0"?>
       <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
     </argumentList></action>
     <action><name>GetKorvexId</name><argumentList>
-      <argument><name>CurrentKorvexId</name><direction>out</direction><relatedStateVariable>KorvexId</relatedStateVariable></argument>
+      <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
+      <argument><name>KorvexId</name><direction>out</direction><relatedStateVariable>KorvexId</relatedStateVariable></argument>
     </argumentList></action>
   </actionList>
   <serviceStateTable>

@@ -291,7 +291,7 @@ const std::vector<ServiceRow> &Services() {
           {"Seek", "in:InstanceID:A_ARG_TYPE_InstanceID in:Unit:A_ARG_TYPE_SeekMode in:Target:A_ARG_TYPE_SeekTarget"},
           {"Next", iid},
           {"Previous", iid},
-          {"GetKorvexId", "out:CurrentKorvexId:KorvexId"}},
+          {"GetKorvexId", "in:InstanceID:A_ARG_TYPE_InstanceID out:KorvexId:KorvexId"}},
          {{"TransportState", "string", "no",
            "STOPPED|PLAYING|TRANSITIONING|PAUSED_PLAYBACK|PAUSED_RECORDING|RECORDING|NO_MEDIA_PRESENT"},
           {"TransportStatus", "string", "no", "OK|ERROR_OCCURRED"},
