@@ -18,6 +18,7 @@
 #include "core/log.h"
 #include "server/dms_callbacks.h"
 #include "server/scanner_items.h"
+#include "server/share_api.h"
 
 std::atomic<uint32_t> g_ulShareLimitAtATime{50};
 std::atomic<uint32_t> g_ulShareHugeListDelay{100};
@@ -281,11 +282,20 @@ uint32_t DlnaDmsAddItemAndContainerToDB(const char *dir, uint32_t depth) {
     if (!dir)
         return DLNA_RET_FAILURE;
     if (depth == 0) {
-        // The shared directory itself is the application's choice: the
-        // built-in filter holds none of its own components against it.
+        // The tree is the shared directory that holds dir (a directory of
+        // a shared-file update lies below one), else dir itself. The shared
+        // directory is the application's choice: the built-in filter holds
+        // none of its own components against it.
+        std::string root = DlnaDmsSharedDirOf(dir);
+        if (root.empty())
+            root = dir;
         char real[PATH_MAX];
-        t_tree = ScanTree{dir, realpath(dir, real) ? real : dir, {}};
+        t_tree = ScanTree{root, realpath(root.c_str(), real) ? real : root, {}};
         t_pacingCount = 0;
+        if (DlnaDmsFilterShareDirBelow(root.c_str(), dir) < 0) {
+            DLNA_LOGW("Ignore the dir: %s ! (the built-in directory filter)", dir);
+            return DLNA_RET_SUCCESS;
+        }
     }
     if (AppSkipsDir(dir))
         return DLNA_RET_SUCCESS;

@@ -57,6 +57,29 @@ TEST_F(ScanTree, TheBuiltInFilterMatchesWholeNamesBelowTheSharedDirectory) {
         EXPECT_TRUE(log.Contains("Ignore the dir: " + share + "/" + dir + " !")) << dir;
 }
 
+// A shared-file update of a directory below a share walks it as part of
+// that share's tree.
+TEST_F(ScanTree, AnUpdateBelowAShareKeepsItsFilterAndItsTree) {
+    const std::string share = Tree().Scratch("updated");
+    PutPhoto(share, "a.jpg");
+    ASSERT_EQ(Share(share), 0);
+    PutPhoto(share, "tmp/hidden.jpg");
+    PutPhoto(share, "new/b.jpg");
+    PutPhoto(share, "other/c.jpg");
+    fs::create_directory_symlink(share + "/other", share + "/new/link");  // elsewhere in the share
+    const auto update = [](const std::string &dir) {
+        DlnaDmsUpdateFileInfo record{DLNA_DMS_UPDATE_ADD, DLNA_DMS_UPDATE_SCOPE_DIR, const_cast<char *>(dir.c_str()),
+                                     static_cast<uint32_t>(dir.size()), nullptr, 0};
+        return DlnaApiDmsUpdateSharedFiles(&record, 1);
+    };
+    ASSERT_EQ(update(share + "/tmp"), 0);
+    EXPECT_TRUE(ItemsTitled("hidden.jpg").empty()) << "the share's filter skips its tmp";
+    ASSERT_EQ(update(share + "/new"), 0);
+    EXPECT_EQ(ItemsTitled("b.jpg").size(), 1u);
+    ASSERT_EQ(ItemsTitled("c.jpg").size(), 1u) << "a link inside the share is followed";
+    EXPECT_EQ(FolderPath(IdOf("c.jpg")), share + "/new/link");
+}
+
 TEST_F(ScanTree, ALinkLoopIsWalkedOnce) {
     const std::string share = Tree().Scratch("loops");
     PutPhoto(share, "top.jpg");
