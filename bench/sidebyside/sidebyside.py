@@ -419,8 +419,7 @@ def report(results, tree):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", default=os.path.join(SOURCE, "build-bench"))
-    parser.add_argument("--workdir", help="where the library is generated (default: the build directory; "
-                        "not under a /tmp path, which the stack's scanner skips)")
+    parser.add_argument("--workdir", help="where the library is generated (default: the build directory)")
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--big-mb", type=int, default=1024)
     parser.add_argument("--threads", type=int, default=16, help="load client connections at once")
