@@ -46,10 +46,11 @@ namespace {
 // The object rows with the base row that describes them (the target's for
 // a reference). CROSS JOIN keeps DLNAObjectTable outermost: a container's
 // children are found through the ParentId index, each base row by its key.
-#define DLNA_DB_CHILDREN_OF                                          \
+#define DLNA_DB_CHILDREN_OF_PARENT(parent)                           \
     " FROM DLNAObjectTable B CROSS JOIN" DLNA_DB_DESCRIBING_BASE_ROW \
-    " WHERE B.ParentId = %d "                                        \
+    " WHERE B.ParentId = " parent " "                                \
     "AND C.IsShared = 1"
+#define DLNA_DB_CHILDREN_OF DLNA_DB_CHILDREN_OF_PARENT("%d")
 #define DLNA_DB_TITLE_ORDER " ORDER BY C.Title, B.ObjectId"
 
 // Column numbers of the wide join that the loop reads itself.
@@ -75,6 +76,11 @@ const char *KindNameOf(const DlnaDBRowView &row) {
 
 DlnaSql DlnaDBChildrenCountSql(int32_t containerId) {
     return DlnaSql(DLNA_SQL_LEN, "SELECT COUNT(*)" DLNA_DB_CHILDREN_OF, containerId);
+}
+
+int DlnaDBQueryChildrenCount(int32_t containerId, int64_t *count) {
+    static const std::string sql = "SELECT COUNT(*)" DLNA_DB_CHILDREN_OF_PARENT("?");
+    return DlnaDBQueryInt64Bound(DLNA_SQL_LEN, sql, {containerId}, count);
 }
 
 DlnaSql DlnaDBChildIdsSql(int32_t containerId, uint32_t limit, uint32_t offset) {
@@ -255,6 +261,8 @@ uint32_t ReadChunk(const int32_t *parentId, const int32_t *ids, uint32_t count, 
         if (!AddKindRows(*layout, objectId, values, &kinds, &row))
             return DLNA_RET_FAILURE;
         uint32_t ret = DlnaDBFillRecordFromRow(row, *layout, false, &slots[at->second]);
+        if (ret == DLNA_RET_SUCCESS && layout->container)
+            ret = DlnaDBSetChildCount(objectId, *layout, &slots[at->second]);
         if (ret != DLNA_RET_SUCCESS)
             return ret;
     }

@@ -342,8 +342,9 @@ uint32_t DlnaCreateAllTables(DlnaDBHdl *db) {
 }
 
 uint32_t DlnaCreateLookupIndexes(sqlite3 *connection) {
-    // Children pages and title tests go by parent, the delete cascade by
-    // reference target and by object, the folder lookup by file path. The
+    // Children pages go by parent, title tests by parent or by title (see
+    // DlnaDBFindChildByTitle), the delete cascade by reference target and
+    // by object, the folder lookup by file path. The
     // parent index also holds the reference target, so that a children
     // list finds its base rows without reading the object rows (a file
     // made before keeps its index on ParentId alone, which serves the
@@ -351,6 +352,8 @@ uint32_t DlnaCreateLookupIndexes(sqlite3 *connection) {
     static const char *const kIndexes[] = {
         "CREATE INDEX IF NOT EXISTS DLNAObjectTableParentIdIndex ON DLNAObjectTable (ParentId, ReferenceID)",
         "CREATE INDEX IF NOT EXISTS DLNAObjectTableReferenceIDIndex ON DLNAObjectTable (ReferenceID)",
+        "CREATE INDEX IF NOT EXISTS DLNAObjectBasePropertiesTableTitleIndex ON DLNAObjectBasePropertiesTable "
+        "(Title)",
         "CREATE INDEX IF NOT EXISTS DLNASingleBoxIDRelationTableObjectIdIndex ON DLNASingleBoxIDRelationTable "
         "(ObjectId)",
         "CREATE INDEX IF NOT EXISTS DLNASearchImageVideoTableObjectIdIndex ON DLNASearchImageVideoTable (ObjectId)",

@@ -479,8 +479,7 @@ def report(results, tree):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", default=os.path.join(SOURCE, "build-bench"))
-    parser.add_argument("--workdir", help="where the library is generated (default: the build directory; "
-                        "not under a /tmp path, which the stack's scanner skips)")
+    parser.add_argument("--workdir", help="where the library is generated (default: the build directory)")
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--big-mb", type=int, default=1024)
     parser.add_argument("--threads", type=int, default=16, help="load client connections at once")
@@ -494,6 +493,8 @@ def main():
     parser.add_argument("--skip-search", action="store_true")
     parser.add_argument("--only", choices=("stack", "minidlna"))
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--layout", choices=("library", "one-folder"), default="library",
+                        help="the realistic library, or every file an MP3 in one folder")
     args = parser.parse_args()
 
     nh.require_root()
@@ -511,7 +512,8 @@ def main():
     try:
         media = os.path.join(media_root, "library")
         started = time.monotonic()
-        tree = mktree.make_tree(media, args.files, args.big_mb << 20, os.path.join(media_root, "seeds"))
+        make = mktree.make_one_folder if args.layout == "one-folder" else mktree.make_tree
+        tree = make(media, args.files, args.big_mb << 20, os.path.join(media_root, "seeds"))
         print("generated %d files in %.1f s under %s" % (tree["files"], time.monotonic() - started, media),
               flush=True)
         with nh.Lab() as lab:
