@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "contentdb/db.h"
 #include "contentdb/restrict.h"
 #include "contentdb/search_lists.h"
 #include "server/search_criteria.h"
@@ -165,6 +166,23 @@ TEST_F(SearchTest, EveryObjectOnceAndNoUnsharedOne) {
     ASSERT_EQ(hidden.errCode, 0);
     EXPECT_EQ(hidden.Total(), 0u);
     EXPECT_EQ(Search("@refID exists true and upnp:Keywords = \"Alpha\"").Total(), 4u);  // Audio_All, album, genre, artist
+}
+
+// The relation Search reads holds the rows of the stored search view whose
+// describing base row is shared, column for column.
+TEST_F(SearchTest, RelationIsTheViewsSharedRows) {
+    const std::string columns =
+        "ObjectId, ReferenceID, Title, class, ObjectUpdateId, DlnaDay, ChannelNr, ScheduledStartTime, ResPlayState, "
+        "MediaType, ScheduledEndTime, State, ParentScheduleId, ScheduleId, ContentId, RecordType";
+    const contentdb_test::Rows view = contentdb_test::Query(
+        "SELECT " + columns + " FROM DLNASearchItemsObjectView V WHERE (SELECT IsShared FROM "
+        "DLNAObjectBasePropertiesTable S WHERE S.ObjectId = (CASE WHEN V.ReferenceID = -1 THEN V.ObjectId ELSE "
+        "V.ReferenceID END)) = 1 ORDER BY ObjectId, MediaType");
+    const contentdb_test::Rows relation = contentdb_test::Query(
+        "SELECT " + columns + " FROM (" + DlnaDBSearchRelation("1") + ") ORDER BY ObjectId, MediaType");
+    EXPECT_GT(view.size(), 20u);
+    EXPECT_EQ(relation, view);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM (" + DlnaDBSearchRelation("Title = 'Hidden'") + ")"), "0");
 }
 
 TEST_F(SearchTest, WhereTextOfStandardForms) {
