@@ -15,6 +15,7 @@
 
 #include "dlna_types.h"
 #include "dlna_dmr.h"
+#include "dlna_dms.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -186,6 +187,52 @@ DLNA_API int32_t DlnaApiDmcSetImageScaleType(uint32_t ulDeviceId, uint32_t ulIns
 /* X_DVQ_RemoteKey of this product's renderers; the key code is read by its
  * length, at most 255 characters. */
 DLNA_API int32_t DlnaApiDmcSetRemoteKey(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString stKeyCode);
+
+/* ---- ContentDirectory calls to a tracked server ----
+ * Synchronous; 0, 1000 invalid arguments, 1004 controller not running, 1
+ * any other failure (unknown device, send failure, SOAP error, an answer
+ * of another action or without its out-values). Out texts are heap copies
+ * (free() their pucBuf). */
+
+/* A heap copy of the first element's value in a response (an SDK
+ * document), or NULL. */
+struct _IXML_Document;
+DLNA_API char *DlnaGetValFromResponse(struct _IXML_Document *pstResponse, const char *pcName);
+/* Result is the DIDL-Lite text (it must parse); device id 0 is refused. */
+DLNA_API int32_t DlnaApiDmcBrowse(uint32_t ulDeviceId, DlnaString *pstObjectID, uint32_t ulStartingIndex,
+                                  uint32_t ulRequestedCount, DlnaString *pstFilter, DlnaString *pstBrowseFlag,
+                                  DlnaString *pstSortCriteria, DlnaString *pstResult, uint32_t *pulNumberReturned,
+                                  uint32_t *pulTotalMatches, uint32_t *pulUpdateID);
+DLNA_API int32_t DlnaApiDmcSearch(uint32_t ulDeviceId, DlnaString *pstContainerID, uint32_t ulStartingIndex,
+                                  uint32_t ulRequestedCount, DlnaString *pstFilter, DlnaString *pstSearchCriteria,
+                                  DlnaString *pstSortCriteria, DlnaString *pstResult, uint32_t *pulNumberReturned,
+                                  uint32_t *pulTotalMatches, uint32_t *pulUpdateID);
+/* The send's own error when it fails; an empty SearchCaps is returned empty. */
+DLNA_API int32_t DlnaApiDmcGetSearchCapabilities(uint32_t ulDeviceId, DlnaString *pstSearchCaps);
+DLNA_API int32_t DlnaApiDmcCreateObject(uint32_t ulDeviceId, DlnaString *pstContainerID, DlnaString *pstElements,
+                                        DlnaString *pstObjectID, DlnaString *pstResult);
+DLNA_API int32_t DlnaApiDmcDestroyObject(uint32_t ulDeviceId, DlnaString *pstObjectID);
+/* The same id text for object and new parent is refused with 1. */
+DLNA_API int32_t DlnaApiDmcMoveObject(uint32_t ulDeviceId, DlnaString *pstObjectID, DlnaString *pstNewParentID,
+                                      DlnaString *pstNewObjectID);
+DLNA_API int32_t DlnaApiDmcImportResource(uint32_t ulDeviceId, DlnaString *pstSourceURI,
+                                          DlnaString *pstDestinationURI, uint32_t *pulTransferID);
+DLNA_API int32_t DlnaApiDmcExportResource(uint32_t ulDeviceId, DlnaString *pstSourceURI,
+                                          DlnaString *pstDestinationURI, uint32_t *pulTransferID);
+DLNA_API int32_t DlnaApiDmcGetTransferProgress(uint32_t ulDeviceId, uint32_t ulTransferID,
+                                               DlnaString *pstTransferStatus, DlnaString *pstTransferLength,
+                                               DlnaString *pstTransferTotal);
+DLNA_API int32_t DlnaApiDmcStopTransferResource(uint32_t ulDeviceId, uint32_t ulTransferID);
+/* The vendor album actions; names of at most 1023 characters, 1 to 100 ids. */
+DLNA_API int32_t DlnaApiDmcAddContainer(uint32_t ulDeviceId, const char *pcAlbumName);
+DLNA_API int32_t DlnaApiDmcDelContainer(uint32_t ulDeviceId, const char *pcAlbumName);
+DLNA_API int32_t DlnaApiDmcUpdateContainer(uint32_t ulDeviceId, const char *pcAlbumName, const char *pcAlbumNewName);
+DLNA_API int32_t DlnaApiDmcUpdateItem(uint32_t ulDeviceId, const char *pcAlbumName, const uint32_t *pulObjectIds,
+                                      uint32_t ulCount, int32_t iItemInOut);
+/* QueryChannelUsability; *pulTunerStatus is 1 for any non-zero status. */
+DLNA_API int32_t DlnaApiDmcQueryTunerUsability(uint32_t ulDeviceId, uint32_t ulInstanceId,
+                                               DlnaTVMediaInfo *pstMediaInfo, uint32_t *pulTunerStatus,
+                                               int32_t *piErrorCode);
 
 #ifdef __cplusplus
 }
