@@ -99,6 +99,11 @@ void *DlnaDmcHeartBeatTimeout2(void *deviceId);
 // Removes the device and its gDlnaDevList entry (content lock held).
 void DlnaDmcRemoveDevice(const char *uuid);
 
+// ---- The automatic browse ----
+// The page to the browse-result slot, with the first-page flag (then
+// cleared) and the last flag (queue empty); clears the browse-in-flight flag.
+void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text);
+
 // ---- Built by the event processing, the browse cycle and the cache ----
 void DlnaDmcProcessEvent(const UpnpEvent *event);
 int32_t DlnaDmcStartBrowseProc(DlnaPeerDev *server);
