@@ -14,8 +14,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/log.h"
 #include "platform/upnpext/internal.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 extern "C" int UpnpSdkDeviceRegisteredV4;  // exported by libupnp, declared in no header
