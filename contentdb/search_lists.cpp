@@ -1,10 +1,12 @@
-// Search counts, sorted id lists and small object queries.
+// Search counts, sorted id lists and small object queries. Each read holds
+// the reader's lock of the server's connection (see read_connections.h).
 #include "contentdb/search_lists.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "contentdb/db.h"
+#include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/statement.h"
 #include "contentdb/wide_join_sql.h"
@@ -58,6 +60,7 @@ uint32_t DlnaDmsDBSearchTotalMatch(const char *where, uint32_t *total) {
     *total = 0;
     if (!where)
         return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
     DlnaSql sql(DLNA_SQL_LEN, "SELECT COUNT(*) FROM %q where %s ", DlnaDBNameOf(DLNA_TBL_SEARCH_VIEW), where);
     DLNA_LLOGI("The DlnaDmsDBSearchTotalMatchQuery is %s", sql.c_str());
     int64_t count = 0;
@@ -94,6 +97,7 @@ uint32_t DlnaDmsDBSearchNSortData(uint32_t **ids, uint32_t *idCount, const DlnaD
     std::string query;
     if (DlnaDBSearchIdQuery(sort, where, startIndex, static_cast<int32_t>(capped), &query) != DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
     DlnaDBStmt stmt;
     if (stmt.Prepare(query.c_str()) != SQLITE_OK)
         return DLNA_RET_FAILURE;
@@ -150,6 +154,7 @@ uint32_t DlnaDBGetSearchMetadata(const DlnaDmsSortCriteria *sort, const char *wh
 }
 
 int32_t DlnaDmsCheckForObjectExist(int32_t objectId) {
+    DlnaDBReadLock lock;
     if (!DlnaDBBackendIsSqlite())
         return DLNA_RET_FAILURE;
     char *cls = QueryTextCopy(DlnaSql(DLNA_SQL_LEN, "SELECT Class FROM %q WHERE ObjectId = %d",
@@ -172,6 +177,7 @@ int32_t DlnaDmsCheckForObjectExist(int32_t objectId) {
 uint32_t DlnaDmsDBGetObjUpdateId(int32_t objectId, uint32_t *updateId, uint32_t *isReference, uint32_t *isItem) {
     if (!updateId || !isReference || !isItem)
         return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
     int64_t reference = 0;
     if (DlnaDBQueryInt64(DlnaSql(DLNA_SQL_LEN, "SELECT ReferenceID FROM %q WHERE ObjectId = %d",
                                  DlnaDBNameOf(DLNA_TBL_OBJECT), objectId),
@@ -208,6 +214,7 @@ uint32_t DlnaDmsDBMapObjectIdToSingleBoxId(int32_t objectId, uint32_t *externalI
     DLNA_LLOGE("DlnaDmsDBMapObjectIdToSingleBoxId invoke uiObjectId =%d  ", objectId);
     if (!externalId || gbSharedDirInvk.load())
         return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
     DlnaDBStmt stmt;
     if (stmt.Prepare(DlnaSql(DLNA_SQL_LEN, "SELECT Id FROM %q WHERE ObjectId = %d",
                              DlnaDBNameOf(DLNA_TBL_ID_RELATION), objectId)) != SQLITE_OK)
@@ -233,6 +240,7 @@ char *DlnaDmsDBGetDateBasedOnItemType(const char *upnpClass, int32_t objectId) {
         column = "DateTaken";
         table = DLNA_TBL_SB_VIDEO_ITEM;
     }
+    DlnaDBReadLock lock;
     char *date = QueryTextCopy(
         DlnaSql(DLNA_SQL_LEN, "SELECT %s FROM %q WHERE ObjectId = %d", column, DlnaDBNameOf(table), objectId), 255);
     if (!date)
