@@ -124,9 +124,3 @@ UpnpClient_Handle DlnaDmcGetClientHandle() {
     return g_stDlnaDmcHdl.iClientHandle;
 }
 
-void DlnaDmcDeviceDownInd(uint32_t deviceId) {
-    if (DlnaDmpDeviceDownInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceDownInd) {
-        int32_t ret = slot(deviceId, 0);
-        if (ret != 0) DLNA_LOGW("DLNA_DMP_DEVICE_DOWN_IND Return Failure ,Ret code = %d", ret);
-    }
-}

@@ -56,18 +56,6 @@ bool MarkTracked(const char *uuid) {
     return DlnaDevAdd(&gDlnaDevList, uuid, 1, kStatusTracked) == DLNA_RET_SUCCESS;
 }
 
-void RaiseDeviceUp(DlnaPeerDev *dev, DlnaDeviceInfo *info) {
-    DlnaDmpDeviceUpInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceUpInd;
-    if (!slot) return;
-    DlnaString manufacturer{reinterpret_cast<unsigned char *>(const_cast<char *>(dev->manufacturer.c_str())),
-                            static_cast<uint32_t>(dev->manufacturer.size())};
-    if (info) info->pstIp = &manufacturer;
-    int32_t ret = slot(static_cast<uint32_t>(dev->enDeviceType), dev->ulDeviceId, dev->friendlyName.c_str(),
-                       static_cast<uint32_t>(dev->friendlyName.size()), info);
-    if (info) info->pstIp = nullptr;
-    if (ret != 0) DLNA_LOGW("DLNA_DMP_DEVICE_UP_IND Return Failure ,Ret code = %d", ret);
-}
-
 bool HasKind(const DlnaPeerDev *dev, int32_t kind) {
     for (const DlnaSrvInfo &service : dev->services)
         if (service.enServiceType == kind) return true;
@@ -96,6 +84,8 @@ void DlnaDmcRemoveDevice(const char *uuid) {
 }
 
 int DlnaDmcDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie) {
+    // Device-up and device-down go to the application once no lock is held.
+    DlnaDmcIndicationScope indications;
     if (!DlnaDmcIsRunning()) {
         DLNA_LOGV("DMC Not Init !! ");
         return 0;
@@ -229,9 +219,15 @@ int32_t DlnaDmcProcessPeerDevice(const char *udn, std::unique_ptr<DlnaPeerDev> n
         DlnaClientDelDevByUDNFromList(&g_stDlnaDmcHdl.stPeers, uuid);
         return DLNA_RET_FAILURE;
     }
-    RaiseDeviceUp(dev, info);
+    DlnaDmcRaiseDeviceUp(*dev, info);
     DlnaDmcStartHeartBeat(dev);
     const uint32_t id = dev->ulDeviceId;
-    if (dev->enDeviceType > DLNA_DEVICE_TYPE_DMR) return DLNA_RET_SUCCESS;
+    const bool subscribes = dev->enDeviceType <= DLNA_DEVICE_TYPE_DMR;
+    // The application hears of the device before its subscriptions are
+    // made, and with the content lock released (it may call the stack).
+    lock.unlock();
+    DlnaDmcDeliverIndications();
+    lock.lock();
+    if (!subscribes) return DLNA_RET_SUCCESS;
     return DlnaDmcSubscribeDevice(lock, id, keptUdn);
 }
