@@ -83,6 +83,7 @@ int32_t DlnaDmcInit() {
         g_stDlnaDmcHdl.stPeers.iClientHandle = client;
         g_stDlnaDmcHdl.bIsRunning = 1;
     }
+    if (DlnaDmcDiscoveryStart() != DLNA_RET_SUCCESS) return DLNA_RET_FAILURE;
     if (gbUseCache.load()) {
         ret = DlnaDmcCacheInit(&g_stCacheConfig);
         if (ret != DLNA_RET_SUCCESS) {
@@ -107,6 +108,7 @@ int32_t DlnaDmcDeInit() {
         g_stDlnaDmcHdl.stIndHdl = DlnaDmcIndHdl{};
         DlnaDevListDestyoy(&gDlnaDevList);
     }
+    DlnaDmcDiscoveryStop();
     // The SDK unsubscribes the client's subscriptions on its way out, which
     // can take long with a silent peer: never under the content lock.
     UpnpCommonDestroyCP(DLNA_INIT_MODE_DMC, client);

@@ -87,6 +87,23 @@ int32_t DlnaDmcProcAdvrOrSearchResponse(const UpnpDiscovery *record);
 int32_t DlnaDmcProcByeBye(const UpnpDiscovery *record);
 int32_t DlnaDmcProcessPeerDevice(const char *udn, std::unique_ptr<DlnaPeerDev> node, const DlnaClientTypeMask *mask,
                                  DlnaDeviceInfo *info);
+// Fetches and parses the description at location for the UUID that was
+// advertised (its seen-list entry in status 1), adding what it describes.
+// 0; 1 (the entry is removed, so that a later advertisement tries again).
+// *unreachable: the description itself could not be fetched.
+int32_t DlnaDmcTrackLocation(const char *uuid, const char *location, int expires, bool *unreachable);
+// A UUID whose description will not be fetched now: its seen-list entry
+// is removed while it is still in status 1.
+void DlnaDmcDescriptionNotFetched(const char *uuid);
+// ---- Description fetches (dmc_discovery.cpp) ----
+// Workers started with the controller, stopped (in-flight fetches waited
+// for) at its stop, without the content lock.
+int32_t DlnaDmcDiscoveryStart();
+void DlnaDmcDiscoveryStop();
+// Queues the fetch of an advertised location for its UUID. false when it
+// is not queued: the location is being fetched already, its address
+// failed a short while ago, the queue is full or the workers are stopped.
+bool DlnaDmcQueueDescriptionFetch(const char *uuid, const char *location, int expires);
 // 1 when the device has its kind's mandatory services, else 0.
 int32_t DlnaDmcISValidDeviceType(const DlnaPeerDev *dev);
 // 0 when the controller subscribes to the service, else 1.

@@ -149,16 +149,32 @@ int32_t DlnaDmcProcAdvrOrSearchResponse(const UpnpDiscovery *record) {
         }
         DlnaDevUpdateStatus(&gDlnaDevList, uuid.c_str(), kStatusFetching);
     }
-    int32_t ret = DlnaCtrlPointProcAdvrOrSearchResponse(record, &kDlnaDmcTypeMask, DlnaDmcProcessPeerDevice,
-                                                        DlnaDmcRefuseDevice);
+    // The description is fetched by the controller's own workers (see
+    // dmc_discovery.cpp); when that is not possible now, a later
+    // advertisement tries again.
+    if (!DlnaDmcQueueDescriptionFetch(uuid.c_str(), UpnpDiscovery_get_Location_cstr(record),
+                                      UpnpDiscovery_get_Expires(record)))
+        DlnaDmcDescriptionNotFetched(uuid.c_str());
+    return 0;
+}
+
+void DlnaDmcDescriptionNotFetched(const char *uuid) {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    DlnaDevEntry *entry = DlnaDmcIsRunning() ? DlnaDevFind(&gDlnaDevList, uuid) : nullptr;
+    if (entry && entry->ulStatus == kStatusFetching) DlnaDevDel(&gDlnaDevList, uuid);
+}
+
+int32_t DlnaDmcTrackLocation(const char *uuid, const char *location, int expires, bool *unreachable) {
+    int32_t ret = DlnaCtrlPointProcLocation(location, expires, &kDlnaDmcTypeMask, DlnaDmcProcessPeerDevice,
+                                            DlnaDmcRefuseDevice, unreachable);
     if (ret != DLNA_RET_SUCCESS) {
         DLNA_LOGW("DlnaCtrlPointProcAdvrOrSearchResponse Failed, Returned Failure Error Code : %d", ret);
         std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
         // A later advertisement tries again.
-        if (DlnaDmcIsRunning()) DlnaDevDel(&gDlnaDevList, uuid.c_str());
+        if (DlnaDmcIsRunning()) DlnaDevDel(&gDlnaDevList, uuid);
         return DLNA_RET_FAILURE;
     }
-    return 0;
+    return DLNA_RET_SUCCESS;
 }
 
 int32_t DlnaDmcProcByeBye(const UpnpDiscovery *record) {

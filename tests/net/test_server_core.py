@@ -309,6 +309,8 @@ class Actions(unittest.TestCase):
                      ("StreamType", "DLNA_QUERY_TYPE_OUTPUT_STREAM"), ("SignalType", "DLNA_TV_SIGNAL_TYPE_IPTV")]
             self.assertEqual(s.soap(CDS, "QueryChannelUsability", query),
                              (0, [("TunerStatus", "1"), ("ErrorCode", "0")]))
+            # The host prints its callback line beside the answer: wait for it.
+            s.host.wait_line(r"^CB DMS_QUERY_TUNER_USABILITY ", 5)
             self.assertEqual(s.host.callbacks("DMS_QUERY_TUNER_USABILITY"),
                              ["CB DMS_QUERY_TUNER_USABILITY 0 42 1 0 1"])
             self.assertEqual(s.host.command("dms-tuner -1 9"), 0)
@@ -316,7 +318,8 @@ class Actions(unittest.TestCase):
                              (0, [("TunerStatus", "-1"), ("ErrorCode", "9")]))
             self.assertEqual(s.host.command("dms-fail DMS_QUERY_TUNER_USABILITY"), 0)
             self.assertEqual(s.soap(CDS, "QueryChannelUsability", query)[0], 500)
-            calls = len(s.host.callbacks("DMS_QUERY_TUNER_USABILITY"))
+            calls = nh.wait_until(lambda: len(s.host.callbacks("DMS_QUERY_TUNER_USABILITY")) >= 3 and
+                                  len(s.host.callbacks("DMS_QUERY_TUNER_USABILITY")), 5, what="three tuner queries")
             bad = [("InstanceID 1", [("InstanceID", "1")] + query[1:], 702),
                    ("type in lower case", query[:2] + [("MediaUriType", "dlna_tv_media_uri_type_channel")] + query[3:],
                     703),
