@@ -63,6 +63,19 @@ extern "C" int32_t DlnaApiRegisterDmcCallback(uint32_t type, void *callback) {
     return DLNA_RET_SUCCESS;
 }
 
+std::vector<void *> DlnaDmcSaveCallbacks() {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    std::vector<void *> slots;
+    for (uint32_t type = 0; type < DLNA_DMC_IND_TYPE_COUNT; ++type) slots.push_back(*Slot(g_stDlnaDmcHdl.stIndHdl, type));
+    return slots;
+}
+
+void DlnaDmcRestoreCallbacks(const std::vector<void *> &slots) {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    for (uint32_t type = 0; type < DLNA_DMC_IND_TYPE_COUNT && type < slots.size(); ++type)
+        *Slot(g_stDlnaDmcHdl.stIndHdl, type) = slots[type];
+}
+
 int32_t DlnaDmcInit() {
     UpnpClient_Handle client = -1;
     int32_t ret = UpnpCommonInitCP(DLNA_INIT_MODE_DMC, reinterpret_cast<void *>(&DlnaDmcDevCallbackHandler), nullptr,
