@@ -6,7 +6,6 @@
 //   CreateObject, upload hooks                      dms_cds_create.cpp
 //   ImportResource, ExportResource, transfers       dms_cds_transfer.cpp
 //   DestroyObject                                   dms_cds_destroy.cpp
-//   MoveObject, X_AddContainer ... X_UpdateItem     dms_cds_albums.cpp
 //   ScheduledRecording                              dms_srs.cpp
 #include "core/log.h"
 #include "core/role_hooks.h"
@@ -29,11 +28,6 @@ int32_t DlnaDmsCdsExportResource(DlnaActionInfo *info) { return NotYetAnswered(i
 int32_t DlnaDmsCdsStopTransferResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsGetTransferProgress(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsDestroyObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsMoveObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsAddContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsDeleteContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsUpdateContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsUpdateItem(DlnaActionInfo *info) { return NotYetAnswered(info); }
 
 int32_t DlnaDmsCreateRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsDeleteRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }

@@ -21,10 +21,14 @@ def _log(lab, name):
     return open(lab.tmpfile(name + ".log", ""), "w")
 
 
-def start_minidlna(lab, ns, port=8200):
+def start_minidlna(lab, ns, port=8200, fill=None):
+    """fill(media_dir), when given, makes the shared tree before minidlna
+    starts (it scans once at its start)."""
     base = lab.tmpdir("minidlna")
     media = os.path.join(base, "media")
     os.makedirs(media)
+    if fill:
+        fill(media)
     conf = os.path.join(base, "minidlna.conf")
     with open(conf, "w") as f:
         f.write("network_interface=%s\nport=%d\nmedia_dir=%s\ndb_dir=%s\nlog_dir=%s\n"
