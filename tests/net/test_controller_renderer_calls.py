@@ -51,13 +51,10 @@ class RendererCalls(unittest.TestCase):
             own, gmr, server = found[(1, OWN_RENDERER)], found[(1, av_peers.RENDERER_NAME)], found[(0, OWN_RENDERER)]
 
             def reached(slot, *words):
-                # The renderer's host prints its line beside the answer: wait for it.
-                try:
-                    nh.wait_until(lambda: renderer.callbacks(slot), 5, what=slot)
-                except TimeoutError:
-                    pass
-                lines = [shlex.split(l)[2:] for l in renderer.callbacks(slot)]
-                self.assertTrue(lines, "%s never reached the player" % slot)
+                # The renderer's host prints the call on its own, a moment
+                # after the controller's command has its answer.
+                lines = nh.wait_until(lambda: [shlex.split(l)[2:] for l in renderer.callbacks(slot)], 5,
+                                      what="%s at the player" % slot)
                 for w in words:
                     self.assertIn(w, lines[-1], "%s: %s" % (slot, lines[-1]))
 
