@@ -370,6 +370,17 @@ def measure_get(client, server, big, big_size, runs, parallel_gets=8):
 # The run
 # ---------------------------------------------------------------------------
 
+def evict_from_page_cache(path):
+    """Drops the file's pages from the page cache (written back first), so
+    that the next read comes from the disk."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
+
 def measure_server(lab, server, client, media, tree, args, loadgen):
     seconds, peak_kb = server.index(media)
     result = {"index_s": seconds, "peak_mb": peak_kb / 1024.0, "objects": server.object_count()}
@@ -379,6 +390,8 @@ def measure_server(lab, server, client, media, tree, args, loadgen):
         result["browse"] = measure_browse(lab, client, server, loadgen, args.threads, args.requests, args.seconds)
         for name, page in result["browse"]["pages"].items():
             print("  %s: browse %s page %s" % (server.name, name, page), flush=True)
+    if args.cold_get:
+        evict_from_page_cache(tree["big_path"])
     result["get"] = measure_get(client, server, tree["big_path"], tree["big_size"], args.get_runs, args.parallel_gets)
     print("  %s: get %s" % (server.name, result["get"]), flush=True)
     return result
@@ -454,6 +467,8 @@ def main():
     parser.add_argument("--requests", type=int, default=20000, help="most requests of one load run")
     parser.add_argument("--seconds", type=float, default=5, help="longest load run")
     parser.add_argument("--get-runs", type=int, default=3)
+    parser.add_argument("--cold-get", action="store_true",
+                        help="drop the large file from the page cache before each server's GETs")
     parser.add_argument("--parallel-gets", type=int, default=8, help="GETs of the large file at once (1: none)")
     parser.add_argument("--pacing", choices=("off", "default", "both"), default="both",
                         help="the stack's scan pacing: off (share-params with no pause), the default "

@@ -106,6 +106,13 @@ if mode == "load":
         path = "/" + urls[0].split("/", 3)[3]
         status, body, took = request("GET", path)
         out["media"] = [status, took, len(body)]
+        ranges = {}
+        for name, value in (("suffix", "bytes=-5"), ("open", "bytes=7-"), ("list", "bytes=0-1,5-6"),
+                            ("beyond", "bytes=99999999-"), ("malformed", "bytes=x-y")):
+            status, part, _ = request("GET", path, headers=("Range: " + value,))
+            ranges[name] = [status, part == (body[-5:] if name == "suffix" else body[7:] if name == "open"
+                                             else body[0:2] if name == "list" else b"" if name == "beyond" else body)]
+        out["ranges"] = ranges
     # The idle connections are closed by the front.
     closed = []
     for s in idle:
@@ -172,6 +179,8 @@ class WebFront(unittest.TestCase):
             self.assertIn("media", out, "the Browse names a res URL")
             self.assertEqual(out["media"][0], 200, out)
             self.assertLess(out["media"][1], 2.0, out)
+            self.assertEqual(out["ranges"], {"suffix": [206, True], "open": [206, True], "list": [206, True],
+                                             "beyond": [416, True], "malformed": [200, True]})
             closed = out["idle_closed"]
             self.assertNotIn(None, closed, "every idle connection is closed by the front")
             self.assertLess(max(closed), IDLE_TIMEOUT + 5, closed)
