@@ -59,7 +59,15 @@ MHD_Result QueueSoapFault(MHD_Connection *connection, int code, const char *text
         "<UPnPError xmlns=\"urn:schemas-upnp-org:control-1-0\"><errorCode>" +
         std::to_string(code) + "</errorCode><errorDescription>" + text +
         "</errorDescription></UPnPError></detail></s:Fault></s:Body></s:Envelope>\n";
-    return QueueText(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, body, "text/xml; charset=\"utf-8\"");
+    MHD_Response *response =
+        MHD_create_response_from_buffer(body.size(), const_cast<char *>(body.data()), MHD_RESPMEM_MUST_COPY);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/xml; charset=\"utf-8\"");
+    MHD_add_response_header(response, "EXT", " ");
+    MHD_add_response_header(response, "SERVER", ServerHeader());
+    MHD_Result ret = MHD_queue_response(connection, MHD_HTTP_INTERNAL_SERVER_ERROR, response);
+    MHD_destroy_response(response);
+    return ret;
 }
 
 MHD_Result QueueAnswer(MHD_Connection *connection, const sdk::http_response &answer) {
@@ -69,7 +77,9 @@ MHD_Result QueueAnswer(MHD_Connection *connection, const sdk::http_response &ans
     for (const auto &header : answer.headers) {
         const char *name = header.first.c_str();
         if (Dropped(name) || !strcasecmp(name, "Date")) continue;
-        MHD_add_response_header(response, name, header.second.c_str());
+        // The library refuses an empty value; "EXT:" of a control answer
+        // has one by definition, and a blank reads the same.
+        MHD_add_response_header(response, name, header.second.empty() ? " " : header.second.c_str());
     }
     MHD_Result ret = MHD_queue_response(connection, static_cast<unsigned>(answer.statusCode), response);
     MHD_destroy_response(response);

@@ -195,6 +195,16 @@ class WebFront(unittest.TestCase):
                 self.assertEqual(out[case][:2], [500, 402], (case, out))
                 self.assertLess(out[case][2], 2.0, (case, out))
             self.assertEqual(out["after"][:2], [200, True], out)
+            # The SDK's answer comes back with its headers, the empty EXT included.
+            body = lab.tmpfile("browse.xml", '<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/'
+                               'soap/envelope/"><s:Body><u:GetSystemUpdateID xmlns:u="%s"/></s:Body></s:Envelope>'
+                               % CDS)
+            status, headers, _ = b.curl("-H", 'SOAPACTION: "%s#GetSystemUpdateID"' % CDS, "-H",
+                                        'Content-Type: text/xml; charset="utf-8"', "--data-binary",
+                                        "@" + body, host.url("/upnp/service/ContentDirectory/cds_control"))
+            self.assertEqual(status, 200)
+            self.assertIn("ext", headers)
+            self.assertIn("UPnP/1.0", headers.get("server", ""))
 
 
 if __name__ == "__main__":
