@@ -13,9 +13,14 @@
 
 // Control and event request bodies. The largest real request is a
 // SetAVTransportURI (or SetNextAVTransportURI) whose CurrentURIMetaData
-// carries a track's DIDL-Lite item escaped into the envelope, and a
-// CreateObject item: a few KB, some tens of KB with many res elements.
-constexpr size_t kDlnaWebMaxControlBody = 64 * 1024;
+// carries a track's DIDL-Lite item, a few KB (tens with many res elements),
+// which the renderer takes up to DLNA_DMR_MAX_METADATA_LEN (64 KiB); a
+// CreateObject item is smaller. Escaped into the envelope a text grows at
+// most sixfold ("&quot;"), so every metadata the renderer accepts fits.
+constexpr size_t kDlnaWebMaxControlBody = 512 * 1024;
+// A declared length above it is answered 413 before the body is read (a
+// client that sends the body without waiting for "100 Continue" may see the
+// connection reset); a chunked body that grows past it is cut off.
 // Element nesting and the number of elements plus attributes of a control
 // body, checked before the SDK's recursive parser sees it (an envelope
 // with its arguments is 4 deep and some tens of items).

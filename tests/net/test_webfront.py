@@ -134,9 +134,12 @@ else:
     deep = "<a>" * 5000 + "</a>" * 5000
     status, body, took = soap(browse_body(0, deep))
     out["deep"] = [status, fault(body), took]
-    many = "<a/>" * 8000
+    many = "<a/>" * 100000  # 400 KB: within the size bound, past the count
     status, body, took = soap(browse_body(0, many))
     out["many"] = [status, fault(body), took]
+    nested = "<a>" * 200000 + "</a>" * 200000  # 1.4 MB: past the size bound
+    status, body, took = soap(browse_body(0, nested))
+    out["nested"] = [status, took]
     status, body, took = soap(browse_body(0, "<![CDATA[open"))
     out["cdata"] = [status, fault(body), took]
     status, body, took = soap(browse_body(0))
@@ -191,6 +194,7 @@ class WebFront(unittest.TestCase):
             out = b.python(PEER, a.address, host.port, "bodies", timeout=60)
             self.assertEqual(out["huge"][0], 413, out)
             self.assertLess(out["huge"][1], 2.0, out)
+            self.assertEqual(out["nested"][0], 413, out)
             for case in ("deep", "many", "cdata"):
                 self.assertEqual(out[case][:2], [500, 402], (case, out))
                 self.assertLess(out[case][2], 2.0, (case, out))

@@ -261,9 +261,12 @@ TEST_F(WebFrontTest, AControlBodyPastTheBoundIsRefusedWhileItArrives) {
                             "Transfer-Encoding: chunked\r\n\r\n"));
     const std::string chunk = "8000\r\n" + std::string(0x8000, 'a') + "\r\n";
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 3; ++i) SendAll(fd, chunk);  // 96 KiB, past the bound; no end chunk
+    // Past the bound, and no end chunk.
+    for (size_t sent = 0; sent <= kDlnaWebMaxControlBody; sent += 0x8000) SendAll(fd, chunk);
     int status = ReadStatus(fd);
-    EXPECT_TRUE(status == 413 || status == 0) << "refused (or closed) before the body ends: " << status;
+    // libmicrohttpd 0.9.75 cannot answer before a body it has begun to
+    // read ends: the connection is closed (a later version may say 413).
+    EXPECT_TRUE(status == 413 || status == 0) << "refused before the body ends: " << status;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     close(fd);
 }
