@@ -67,13 +67,15 @@ MHD_Result FinishUpload(MHD_Connection *connection, Request *request) {
     return QueueText(connection, ok ? MHD_HTTP_OK : MHD_HTTP_INTERNAL_SERVER_ERROR, "", nullptr);
 }
 
-MHD_Result TakeForwardPiece(MHD_Connection *connection, Request *request, const char *data, size_t length) {
-    if (request->body.size() + length > kDlnaWebMaxControlBody) {
-        // A chunked body that grew past the bound: refused now, the
-        // connection closes after the answer.
+MHD_Result TakeForwardPiece(MHD_Connection *, Request *request, const char *data, size_t length) {
+    const size_t need = request->body.size() + length;
+    // A chunked body that grew past the bound, or past what the front may
+    // hold of all bodies: cut off, the connection closes (the library
+    // cannot answer before the body ends).
+    if (need > kDlnaWebMaxControlBody || (need > request->held && !HoldBody(request, need - request->held))) {
         request->tooLarge = true;
         request->body.clear();
-        return QueueText(connection, 413, "", nullptr) == MHD_YES ? MHD_YES : MHD_NO;
+        return MHD_NO;
     }
     request->body.append(data, length);
     return MHD_YES;
@@ -121,6 +123,7 @@ void CompleteRequest(void *, MHD_Connection *connection, void **context, MHD_Req
     if (!request) return;
     if (request->sink && !request->sinkFailed) request->sink->Finish(false);  // the peer left mid-upload
     if (request->handle) DlnaWebClose(request->handle, nullptr);
+    ReleaseBody(request);
     if (request->longTimeout) MHD_set_connection_option(connection, MHD_CONNECTION_OPTION_TIMEOUT, kDlnaWebIdleTimeoutSecs);
     delete request;
 }

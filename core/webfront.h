@@ -25,6 +25,9 @@ constexpr size_t kDlnaWebMaxControlBody = 512 * 1024;
 // body, checked before the SDK's recursive parser sees it (an envelope
 // with its arguments is 4 deep and some tens of items).
 constexpr int kDlnaWebMaxXmlDepth = 32;
+// All control bodies held at once (answered 503 beyond it): a few hundred
+// connections that each send a body at the bound cannot fill the memory.
+constexpr size_t kDlnaWebMaxHeldBodies = 16 * 1024 * 1024;
 constexpr int kDlnaWebMaxXmlItems = 512;
 
 // A connection that sends no request (or is idle between keep-alive

@@ -6,6 +6,7 @@
 // of a SUBSCRIBE names the subscriber itself.
 #include <strings.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,8 @@ namespace webfront {
 namespace {
 
 constexpr int kForwardTimeoutSecs = 60;
+
+std::atomic<size_t> g_heldBodies{0};
 
 std::mutex g_targetMutex;
 std::string g_targetAddress;
@@ -88,6 +91,20 @@ MHD_Result QueueAnswer(MHD_Connection *connection, const sdk::http_response &ans
 
 }  // namespace
 
+bool HoldBody(Request *request, size_t bytes) {
+    size_t now = g_heldBodies.load();
+    do {
+        if (now + bytes > kDlnaWebMaxHeldBodies) return false;
+    } while (!g_heldBodies.compare_exchange_weak(now, now + bytes));
+    request->held += bytes;
+    return true;
+}
+
+void ReleaseBody(Request *request) {
+    g_heldBodies -= request->held;
+    request->held = 0;
+}
+
 void SetForwardTarget(const char *address, unsigned short port) {
     std::lock_guard<std::mutex> lock(g_targetMutex);
     g_targetAddress = address ? address : "";
@@ -102,6 +119,10 @@ MHD_Result BeginForward(MHD_Connection *connection, Request *request) {
         if (declared > kDlnaWebMaxControlBody) {
             request->tooLarge = true;
             return QueueText(connection, 413, "", nullptr);
+        }
+        if (!HoldBody(request, static_cast<size_t>(declared))) {
+            request->tooLarge = true;
+            return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, "", nullptr);
         }
     }
     return MHD_YES;

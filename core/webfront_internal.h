@@ -19,6 +19,7 @@ struct Request {
     // Forward: the body received so far; tooLarge once it passed the bound.
     std::string body;
     bool tooLarge = false;
+    size_t held = 0;  // bytes counted against kDlnaWebMaxHeldBodies
     // Upload.
     std::unique_ptr<DlnaWebUploadSink> sink;
     bool sinkFailed = false;
@@ -40,6 +41,10 @@ MHD_Result ServeMedia(MHD_Connection *connection, Request *request, const char *
 // above the bound, else MHD_YES to receive the body.
 MHD_Result BeginForward(MHD_Connection *connection, Request *request);
 MHD_Result FinishForward(MHD_Connection *connection, Request *request, const char *method);
+// Counts bytes of control bodies held by the front; false (nothing counted)
+// when the total would pass kDlnaWebMaxHeldBodies.
+bool HoldBody(Request *request, size_t bytes);
+void ReleaseBody(Request *request);
 // The SDK's internal address and port (set while the front runs).
 void SetForwardTarget(const char *address, unsigned short port);
 

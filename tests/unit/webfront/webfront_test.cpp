@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/web_upload.h"
 #include "core/webfront.h"
@@ -269,6 +270,36 @@ TEST_F(WebFrontTest, AControlBodyPastTheBoundIsRefusedWhileItArrives) {
     EXPECT_TRUE(status == 413 || status == 0) << "refused before the body ends: " << status;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WebFrontTest, ControlBodiesHeldAtOnceAreBounded) {
+    const std::string head = "POST /upnp/service/ContentDirectory/cds_control HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "SOAPACTION: \"urn:schemas-upnp-org:service:ContentDirectory:1#Browse\"\r\n"
+                             "Content-Length: " + std::to_string(kDlnaWebMaxControlBody) + "\r\n\r\n";
+    const size_t fit = kDlnaWebMaxHeldBodies / kDlnaWebMaxControlBody;
+    std::vector<int> waiting;
+    for (size_t i = 0; i < fit; ++i) {
+        waiting.push_back(Connect());
+        ASSERT_TRUE(SendAll(waiting.back(), head + "<s:Envelope>"));
+    }
+    // Each of those bodies is counted once its head has been read.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int one = Connect();
+    ASSERT_TRUE(SendAll(one, head));
+    EXPECT_EQ(ReadStatus(one), 503) << "the front holds no more";
+    close(one);
+    close(waiting.back());
+    waiting.pop_back();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int again = Connect();
+    ASSERT_TRUE(SendAll(again, head));
+    EXPECT_EQ(ReadStatus(again, 500), -1) << "room again: the front waits for this body";
+    close(again);
+    for (int fd : waiting) close(fd);
 }
 
 }  // namespace
