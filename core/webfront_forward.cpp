@@ -79,7 +79,11 @@ MHD_Result QueueAnswer(MHD_Connection *connection, const sdk::http_response &ans
     if (!response) return MHD_NO;
     for (const auto &header : answer.headers) {
         const char *name = header.first.c_str();
-        if (Dropped(name) || !strcasecmp(name, "Date")) continue;
+        // X-User-Agent is the SDK's own marker (peers ignore it); without it
+        // the answer leaves at once, with it a new connection's answer
+        // waited some milliseconds (a size threshold of the library's
+        // sending, not understood yet).
+        if (Dropped(name) || !strcasecmp(name, "Date") || !strcasecmp(name, "X-User-Agent")) continue;
         // The library refuses an empty value; "EXT:" of a control answer
         // has one by definition, and a blank reads the same.
         MHD_add_response_header(response, name, header.second.empty() ? " " : header.second.c_str());
