@@ -49,7 +49,7 @@ uint32_t DlnaDBGetSearchMetadata(const DlnaDmsSortCriteria *sort, const char *wh
                                  int32_t count, DlnaDBResult *entries, uint32_t *returned = nullptr);
 
 // The inner id query of a search page: 0 with *out, 1 when no sort key
-// applies or the text does not fit 1024 bytes.
+// applies or the condition is refused.
 uint32_t DlnaDBSearchIdQuery(const DlnaDmsSortCriteria *sort, const char *where, int32_t startIndex, int32_t count,
                              std::string *out);
 

@@ -2,8 +2,12 @@
 // fixture database: the criteria forms, brackets, sort keys, paging, the
 // failure rows and hostile criteria.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
+#include "contentdb/db.h"
 #include "contentdb/restrict.h"
 #include "contentdb/search_lists.h"
 #include "server/search_criteria.h"
@@ -162,6 +166,23 @@ TEST_F(SearchTest, EveryObjectOnceAndNoUnsharedOne) {
     ASSERT_EQ(hidden.errCode, 0);
     EXPECT_EQ(hidden.Total(), 0u);
     EXPECT_EQ(Search("@refID exists true and upnp:Keywords = \"Alpha\"").Total(), 4u);  // Audio_All, album, genre, artist
+}
+
+// The relation Search reads holds the rows of the stored search view whose
+// describing base row is shared, column for column.
+TEST_F(SearchTest, RelationIsTheViewsSharedRows) {
+    const std::string columns =
+        "ObjectId, ReferenceID, Title, class, ObjectUpdateId, DlnaDay, ChannelNr, ScheduledStartTime, ResPlayState, "
+        "MediaType, ScheduledEndTime, State, ParentScheduleId, ScheduleId, ContentId, RecordType";
+    const contentdb_test::Rows view = contentdb_test::Query(
+        "SELECT " + columns + " FROM DLNASearchItemsObjectView V WHERE (SELECT IsShared FROM "
+        "DLNAObjectBasePropertiesTable S WHERE S.ObjectId = (CASE WHEN V.ReferenceID = -1 THEN V.ObjectId ELSE "
+        "V.ReferenceID END)) = 1 ORDER BY ObjectId, MediaType");
+    const contentdb_test::Rows relation = contentdb_test::Query(
+        "SELECT " + columns + " FROM (" + DlnaDBSearchRelation("1") + ") ORDER BY ObjectId, MediaType");
+    EXPECT_GT(view.size(), 20u);
+    EXPECT_EQ(relation, view);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM (" + DlnaDBSearchRelation("Title = 'Hidden'") + ")"), "0");
 }
 
 TEST_F(SearchTest, WhereTextOfStandardForms) {
@@ -329,6 +350,67 @@ TEST_F(SearchTest, PagesAddUpAndFollowWrites) {
     EXPECT_EQ(Search(photos, "", 0, "1").Total(), total + 1);
     ASSERT_EQ(DlnaDBUpdateBasePropertyIsShared(ids_["Beach"], 0), 0);
     EXPECT_EQ(Search(photos, "", 0, "1").Total(), total);
+}
+
+// One thread adds two photos per savepoint (every fourth one rolled back)
+// while another pages through a search of the photos by title: each page
+// counts the photos as they were after some commit and is the slice of
+// that state's title order.
+TEST_F(SearchTest, PagesWhileAWriterAddsMatches) {
+    uint32_t folder = PhotoFolder("moving", 0);
+    const std::string photos = "upnp:class derivedfrom \"object.item.imageItem\" and @refID exists false";
+    Answer start = Search(photos, "+dc:title");
+    ASSERT_EQ(start.errCode, 0);
+    std::vector<std::vector<std::string>> states(1, Titles(start));  // after each commit
+    constexpr int kRounds = 40;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int k = 0; k < kRounds; ++k) {
+            if (DlnaDBCreateTransactionwithSavePoint() != 0u) {
+                ADD_FAILURE() << "no savepoint in round " << k;
+                break;
+            }
+            std::vector<std::string> next = states.back();
+            for (char part : {'a', 'b'}) {
+                contentdb_test::Photo p;
+                p.id = 10000 + k * 2 + (part - 'a');
+                p.title = "t" + std::to_string(100 + k) + part;
+                EXPECT_EQ(contentdb_test::AddPhoto(folder, (p.title + ".jpg").c_str(), &p), 0u);
+                next.push_back(p.title);
+            }
+            if (k % 4 == 3) {
+                EXPECT_EQ(DlnaDBRollbackTransactionToSavePoint(), 0u);
+            } else {
+                EXPECT_EQ(DlnaDBCommitTransaction(), 0u);
+                std::sort(next.begin(), next.end());
+                states.push_back(next);  // read after the join
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        done = true;
+    });
+    struct Seen {
+        uint32_t start, total;
+        std::vector<std::string> titles;
+    };
+    std::vector<Seen> pages;
+    for (size_t i = 0; !done || pages.size() < 20; ++i) {
+        const uint32_t first = static_cast<uint32_t>(i * 3 % 40);
+        Answer a = Search(photos, "+dc:title", first, "7");
+        ASSERT_EQ(a.errCode, 0);
+        pages.push_back({first, a.Total(), Titles(a)});
+        ASSERT_LT(i, 200000u) << "the writer never ended";
+    }
+    writer.join();
+    const size_t base = states[0].size();
+    for (const Seen &p : pages) {
+        ASSERT_TRUE(p.total >= base && (p.total - base) % 2 == 0 && (p.total - base) / 2 < states.size())
+            << "a count of no committed state: " << p.total;
+        const std::vector<std::string> &state = states[(p.total - base) / 2];
+        std::vector<std::string> slice(state.begin() + std::min<size_t>(p.start, state.size()),
+                                       state.begin() + std::min<size_t>(p.start + 7, state.size()));
+        EXPECT_EQ(p.titles, slice) << "start " << p.start << " of " << p.total;
+    }
 }
 
 TEST(SearchCriteria, TokensAndHelpers) {
