@@ -16,6 +16,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/role_hooks.h"
+#include "core/webfront.h"
 
 std::mutex gAPIInitMutex;
 std::atomic<uint32_t> g_ulCurrentRunningModules{0};
@@ -41,6 +42,7 @@ bool ServerHidden() { return sdk::g_IsDmsVisibleToDmc.load() == 0; }
 
 // Brings the SDK up for the first role: SDK, content length, web server.
 int32_t DlnaBringSdkUp() {
+    DlnaWebFrontInstall();
     int ret = sdk::UpnpInit();
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Init upnp failed ");
