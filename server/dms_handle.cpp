@@ -147,13 +147,20 @@ void SinkDropLastDel() {
         --pgstDlnaDmsHdl->ulLastDelCount;
 }
 
-constexpr DlnaDBChangeSink kHandleSink{SinkPresent,        SinkRunning,
-                                       DlnaDmsStepObjectId, DlnaDmsStepSystemUpdateId,
-                                       SinkSystemUpdateId, DlnaDmsUpdateSystemUpdateType,
-                                       DlnaDmsAppendLastDel, SinkDropLastDel};
+constexpr DlnaDBChangeSink kHandleSink{
+    SinkPresent,
+    SinkRunning,
+    DlnaDmsStepObjectId,
+    DlnaDmsStepSystemUpdateId,
+    SinkSystemUpdateId,
+    DlnaDmsUpdateSystemUpdateType,
+    DlnaDmsAppendLastDel,
+    SinkDropLastDel,
+};
 
 // Installed when the library loads: the sink itself answers whether a
 // handle exists, so a handle made by DlnaDmsPreInit (or a test) is seen.
+// This file defines pgstDlnaDmsHdl, so whatever makes a handle links it.
 [[maybe_unused]] const bool kSinkInstalled = (DlnaDBSetChangeSink(&kHandleSink), true);
 
 }  // namespace
