@@ -86,10 +86,11 @@ int32_t OnBrowsePage(const DlnaBrowseOwner &owner, IXML_Document *response, Dlna
     }
     bool report = true;
     if (!dev->containers.empty()) {
-        const uint32_t samePagesBefore = dev->containers.front().ulSamePages;
-        DlnaBrowseAdvance(dev, n, t, std::hash<std::string>()(text));
+        const size_t hash = std::hash<std::string>()(text);
+        const DlnaContainerNode &head = dev->containers.front();
         // A page equal to the one before it holds nothing new.
-        const bool repeated = !dev->containers.empty() && dev->containers.front().ulSamePages > samePagesBefore;
+        const bool repeated = head.ulPages > 0 && hash == head.ulLastPageHash;
+        DlnaBrowseAdvance(dev, n, t, hash);
         report = (n != 0 && !repeated) || dev->containers.empty();
     }
     if (report && !text.empty()) DlnaCtrlPointBrowseResultIndToUser(dev, text.c_str());

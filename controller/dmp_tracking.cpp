@@ -353,6 +353,7 @@ int32_t DlnaDmpProcessActionResponse(const UpnpActionComplete *answer, uint32_t 
 int32_t DlnaDmpProcessEventSystemID(const UpnpEvent *event) {
     if (!event) return DLNA_RET_FAILURE;
     const char *sid = UpnpEvent_get_SID_cstr(event);
+    DLNA_LOGI("DMP Event received, SID %s, key %d", sid, UpnpEvent_get_EventKey(event));
     DlnaPeerDev *dev = DlnaClientGetDevBySid(&g_stDlnaDmpHdl.stServers, sid);
     if (!dev) {
         DLNA_LOGE("Failed to get device by Sid :%s", sid ? sid : "");
