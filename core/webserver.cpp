@@ -106,7 +106,8 @@ int GetMediaInfo(const char *path, UpnpFileInfo *info) {
     DlnaWebMediaSource source;
     if (!provider || !std::strchr(path, '/') || !Contains(path, "/upnp/service") ||
         provider->Resolve(path, false, &source) != 0) {
-        DLNA_LLOGE("Metadata Error, unable to find complete path of the file or mime type. Reason could be wrong "
+        // A path this server does not serve (a 404 for the peer), not a fault.
+        DLNA_LLOGI("Metadata Error, unable to find complete path of the file or mime type. Reason could be wrong "
                    "id or id which is not shareable.");
         return -1;
     }
@@ -164,7 +165,7 @@ DlnaWebHandle *OpenMedia(const char *path) {
     std::shared_ptr<DlnaWebMediaProvider> provider = CurrentProvider();
     DlnaWebMediaSource source;
     if (!provider || provider->Resolve(path, true, &source) != 0) {
-        DLNA_LLOGE("Metadata Error, unable to find complete path of the file ");
+        DLNA_LLOGI("Metadata Error, unable to find complete path of the file ");
         return nullptr;
     }
     if (source.kind == DlnaWebMediaSource::Stream) {

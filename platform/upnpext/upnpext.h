@@ -226,6 +226,14 @@ int http_OpenHttpGetOrHeadProxy(const uri_type &url, bool head, HttpBodySink sin
 // seconds; a silent peer never blocks for the SDK's two minutes).
 int HttpUpnpCheckDevIsConnect(const uri_type &url);
 
+// UpnpSendAction through this client: the action document (as
+// UpnpMakeAction builds it) posted to controlUrl, the whole exchange within
+// timeoutSecs. 0 with *response the response element as a document (the
+// caller frees it); the UPnP error code of a SOAP fault; else the client's
+// error (UPNP_E_BAD_RESPONSE for an answer that is neither).
+int UpnpSendActionBounded(const char *controlUrl, const char *serviceType, IXML_Document *action, int timeoutSecs,
+                          IXML_Document **response);
+
 // ===================================================================
 // Logging level of the SDK, tested by most of the stack's log calls.
 // ===================================================================

@@ -156,9 +156,9 @@ class ControllerBrowse(unittest.TestCase):
         with nh.Lab() as lab:
             stack_ns, peer_ns = lab.pair()
             tree = make_tree(lab, peer_ns)
-            av_peers.start_minidlna(lab, peer_ns, tree=tree)
-            av_peers.start_gerbera(lab, peer_ns, tree=tree)
-            av_peers.start_rygel(lab, peer_ns, tree=tree)
+            av_peers.start_minidlna(lab, peer_ns, media=tree)
+            av_peers.start_gerbera(lab, peer_ns, media=tree)
+            av_peers.start_rygel(lab, peer_ns, media=tree)
             hostile = CraftedServer(peer_ns)
             wait_imported(peer_ns, (av_peers.GERBERA_NAME, av_peers.RYGEL_NAME), 5)
             host = lab.host(stack_ns, "--mode", "4", "--app-dir", lab.tmpdir("app"))
@@ -192,7 +192,7 @@ class PlayerSideControlPoint(unittest.TestCase):
             # The player-side control point sends no search: it finds servers
             # as they advertise. Gerbera imports first, then comes back with
             # its tree once the control point runs.
-            gerbera = av_peers.start_gerbera(lab, peer_ns, tree=tree)
+            gerbera = av_peers.start_gerbera(lab, peer_ns, media=tree)
             wait_imported(peer_ns, (av_peers.GERBERA_NAME,), 5)
             gerbera.terminate()
             gerbera.wait(20)
@@ -202,7 +202,7 @@ class PlayerSideControlPoint(unittest.TestCase):
                 self.assertEqual(host.command("dmp-init"), 0)
                 self.assertEqual(host.command("dmp-deinit"), 0)
             self.assertEqual(host.command("dmp-init"), 0)
-            minidlna = av_peers.start_minidlna(lab, peer_ns, tree=tree, notify_interval=10)
+            minidlna = av_peers.start_minidlna(lab, peer_ns, media=tree, notify_interval=10)
             av_peers.start_gerbera(lab, peer_ns, home=gerbera.home)
             names = (av_peers.MINIDLNA_NAME, av_peers.GERBERA_NAME)
             nh.wait_until(lambda: set(names) <= set(ups_by_name(host, 2)), 60, what="both servers, kind 2")

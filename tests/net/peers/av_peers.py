@@ -7,7 +7,6 @@ callbacks: MINIDLNA_NAME, GERBERA_NAME, RYGEL_NAME, RENDERER_NAME.
 """
 
 import os
-import shutil
 import subprocess
 
 MINIDLNA_NAME = "MiniPeer"
@@ -22,46 +21,42 @@ def _log(lab, name):
     return open(lab.tmpfile(name + ".log", ""), "w")
 
 
-def _media(base, tree):
-    """The peer's media directory: a copy of tree, or empty."""
-    media = os.path.join(base, "media")
-    if tree:
-        shutil.copytree(tree, media)
-    else:
-        os.makedirs(media)
-    return media
-
-
-def start_minidlna(lab, ns, port=8200, tree=None, inotify=False, notify_interval=900):
-    """tree: a directory copied as its media (the Popen's media names the copy)."""
+def start_minidlna(lab, ns, port=8200, fill=None, media=None, notify_interval=900):
+    """fill(media_dir), when given, makes the shared tree before minidlna
+    starts (it scans once at its start); media, when given, is shared as it
+    stands."""
     base = lab.tmpdir("minidlna")
-    media = _media(base, tree)
+    if media is None:
+        media = os.path.join(base, "media")
+        os.makedirs(media)
+    if fill:
+        fill(media)
     conf = os.path.join(base, "minidlna.conf")
     with open(conf, "w") as f:
         f.write("network_interface=%s\nport=%d\nmedia_dir=%s\ndb_dir=%s\nlog_dir=%s\n"
-                "friendly_name=%s\nuuid=4d696e69-444c-4e41-9d41-000000000001\ninotify=%s\n"
-                "notify_interval=%d\n" % (ns.iface, port, media, base, base, MINIDLNA_NAME,
-                                           "yes" if inotify else "no", notify_interval))
-    proc = ns.popen(["minidlnad", "-d", "-f", conf, "-P", os.path.join(base, "minidlna.pid")],
+                "friendly_name=%s\nuuid=4d696e69-444c-4e41-9d41-000000000001\ninotify=no\n"
+                "notify_interval=%d\n" % (ns.iface, port, media, base, base, MINIDLNA_NAME, notify_interval))
+    return ns.popen(["minidlnad", "-d", "-f", conf, "-P", os.path.join(base, "minidlna.pid")],
                     stdin=_DEVNULL, stdout=_log(lab, "minidlna"), stderr=subprocess.STDOUT)
-    proc.media = media
-    return proc
 
 
-def start_gerbera(lab, ns, port=49494, tree=None, home=None):
-    """home: the directory of an earlier run (its database kept), else a new one."""
+def start_gerbera(lab, ns, port=49494, media=None, home=None):
+    """home: the directory of an earlier run (its database kept; the Popen's
+    home names it), else a new one."""
     home = home or lab.tmpdir("gerbera")
-    add = ["-a", _media(home, tree)] if tree else []
+    add = ["-a", media] if media else []
     proc = ns.popen(["gerbera", "-e", ns.iface, "-p", str(port), "-m", home, "-f", "cfg"] + add,
                     stdin=_DEVNULL, stdout=_log(lab, "gerbera"), stderr=subprocess.STDOUT)
     proc.home = home
     return proc
 
 
-def start_rygel(lab, ns, port=49600, tree=None):
+def start_rygel(lab, ns, port=49600, media=None):
     home = lab.tmpdir("rygel")
-    media = _media(home, tree)
     config = os.path.join(home, "config")
+    if media is None:
+        media = os.path.join(home, "media")
+        os.makedirs(media)
     os.makedirs(config)
     conf = os.path.join(config, "rygel.conf")
     disabled = "".join("[%s]\nenabled=false\n" % p for p in

@@ -93,8 +93,18 @@ def drive(iface, metadata, seconds):
         state["done"] = time.monotonic()
         return False
 
+    def start_steps():
+        if not state.get("started"):
+            state["started"] = True
+            GLib.timeout_add(300, sequence)
+        return False
+
     def on_event(_proxy, name, value, *rest):
         events.append({"t": time.monotonic(), "value": value})
+        # The initial event first (a loaded machine may take longer than any
+        # fixed wait to accept the subscription), then the steps.
+        if len(events) == 1:
+            start_steps()
 
     def on_service(_cp, proxy):
         if state["proxy"] is not None:
@@ -103,8 +113,7 @@ def drive(iface, metadata, seconds):
         state["proxy"] = proxy
         proxy.add_notify("LastChange", GObject.TYPE_STRING, on_event)
         proxy.set_subscribed(True)
-        # The initial event first, then the steps.
-        GLib.timeout_add(300, sequence)
+        GLib.timeout_add(10000, start_steps)  # should the initial event never be signalled
 
     cp.connect("service-proxy-available", on_service)
     cp.set_active(True)
