@@ -7,10 +7,13 @@
 // events, answers and discoveries. Inside a scope, deferred work waits in
 // a list of the thread and runs, in order, when the thread's outermost
 // scope ends; declare the scope before the lock so that it ends after the
-// lock is released. Outside a scope the work runs at once.
+// lock is released. Outside a scope the work runs at once. A scope is
+// also an indication scope: device-up and device-down wait for its end.
 #pragma once
 
 #include <functional>
+
+#include "controller/dmc_handle.h"
 
 class DlnaDmcCallbackScope {
 public:
@@ -18,6 +21,9 @@ public:
     ~DlnaDmcCallbackScope();
     DlnaDmcCallbackScope(const DlnaDmcCallbackScope &) = delete;
     DlnaDmcCallbackScope &operator=(const DlnaDmcCallbackScope &) = delete;
+
+private:
+    DlnaDmcIndicationScope indications_;  // delivered after the deferred work
 };
 
 void DlnaDmcDefer(std::function<void()> work);
