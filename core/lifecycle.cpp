@@ -16,6 +16,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/role_hooks.h"
+#include "core/webfront.h"
 
 std::mutex gAPIInitMutex;
 std::atomic<uint32_t> g_ulCurrentRunningModules{0};
@@ -41,6 +42,7 @@ bool ServerHidden() { return sdk::g_IsDmsVisibleToDmc.load() == 0; }
 
 // Brings the SDK up for the first role: SDK, content length, web server.
 int32_t DlnaBringSdkUp() {
+    DlnaWebFrontInstall();
     int ret = sdk::UpnpInit();
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Init upnp failed ");
@@ -430,6 +432,8 @@ namespace {
 // What the stops of the roles clear and the roles need to run again as
 // they ran: the application's callbacks, the server's directory, whether
 // the server was visible.
+std::atomic<const DlnaRestartHooks *> g_restartHooks{nullptr};
+
 struct RolesToRestart {
     uint32_t word = 0;
     bool serverVisible = true;
@@ -452,8 +456,9 @@ RolesToRestart SaveRoles(uint32_t word) {
 
 // Stops every role and the SDK, keeping the device name and description
 // directory (a full stop of the application would drop them).
-void StopRolesForRestart() {
+void StopRolesForRestart(uint32_t word) {
     sdk::UpnpPreFinish();
+    if (const DlnaRestartHooks *hooks = g_restartHooks.load()) hooks->stop(word);
     if (DlnaDmcIsRunning()) StopController();
     if (DlnaDmsHandleExists()) StopServer();
     if (DlnaDmrIsRunning()) StopRenderer();
@@ -487,10 +492,13 @@ int32_t StartRolesAgain(const RolesToRestart &r) {
         keep(DlnaApiInitModule(DLNA_INIT_MODE_DMC, serverParams));
     }
     g_iCompressSize = r.compressSize;
+    if (const DlnaRestartHooks *hooks = g_restartHooks.load()) keep(hooks->start(r.word));
     return result;
 }
 
 }  // namespace
+
+void DlnaSetRestartHooks(const DlnaRestartHooks *hooks) { g_restartHooks = hooks; }
 
 extern "C" int32_t UpnpCommonIpChange(uint32_t *previousRoles) {
     const char *current = UpnpGetServerIpAddress();
@@ -515,7 +523,7 @@ extern "C" int32_t UpnpCommonIpChange(uint32_t *previousRoles) {
     if (previousRoles) *previousRoles = word;
     DLNA_LOGI("address changed from %s to %s: restarting the roles 0x%x", current, address, word);
     RolesToRestart roles = SaveRoles(word);
-    StopRolesForRestart();
+    StopRolesForRestart(word);
     ret = StartRolesAgain(roles);
     if (ret != DLNA_RET_SUCCESS) DLNA_LOGE("UpnpInit Failure during IPAddress change Stack is destroyed ");
     return ret;

@@ -148,7 +148,7 @@ std::string PrintDocument(IXML_Document *doc) {
 std::string ServerRoot() {
     const char *address = UpnpGetServerIpAddress();
     char root[64];
-    snprintf(root, sizeof root, "http://%s:%u", address ? address : "", UpnpGetServerPort());
+    snprintf(root, sizeof root, "http://%s:%u", address ? address : "", WebServerPort());
     return root;
 }
 

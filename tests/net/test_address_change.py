@@ -43,12 +43,14 @@ class AddressChange(unittest.TestCase):
                           "sine=frequency=440:duration=1", "-c:a", "libmp3lame", song], timeout=60)
             if made.returncode != 0:
                 raise unittest.SkipTest("ffmpeg cannot make the fixture: " + made.stderr[-300:])
-            host = lab.host(a, "--mode", "2", "--mode", "1", "--app-dir", lab.tmpdir("app"), "--share", share)
+            host = lab.host(a, "--mode", "2", "--mode", "1", "--rui", "2", "--app-dir", lab.tmpdir("app"),
+                            "--share", share)
             host.wait_line(r"^SHARED 0 ", timeout=60)
             old = "http://%s:%d" % (host.address, host.port)
             new = "http://%s:%d" % (NEW_ADDRESS, host.port)
             self.assertEqual(len(browse_children(b, old, AUDIO_ALL)), 1)
             roles = host.command("roles")
+            self.assertEqual(roles, 1 | 2 | 16, "server, renderer and the Remote UI client device")
 
             # (Deleting a primary address takes the secondaries of its subnet along.)
             a.run(["ip", "addr", "del", host.address + "/24", "dev", a.iface], check=True)
