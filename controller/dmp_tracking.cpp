@@ -102,33 +102,6 @@ std::function<void()> DeviceUp(const DlnaPeerDev &dev, const DlnaDeviceInfo *inf
     };
 }
 
-// The SOAP request of a synchronous action, sent with the bounded HTTP
-// client: the SDK's own send has no connect timeout.
-int SendBounded(const std::string &url, const std::string &serviceType, const char *actionName,
-                IXML_Document *action, DlnaXmlDoc *response) {
-    DOMString printed = ixmlPrintNode(reinterpret_cast<IXML_Node *>(action));
-    if (!printed) return UPNP_E_OUTOF_MEMORY;
-    std::string body =
-        "<?xml version=\"1.0\"?>\r\n<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "s:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\"><s:Body>";
-    body += printed;
-    body += "</s:Body></s:Envelope>\r\n";
-    ixmlFreeDOMString(printed);
-    sdk::uri_type parsed;
-    if (sdk::http_FixStrUrl(url.c_str(), url.size(), &parsed) != 0) return UPNP_E_INVALID_URL;
-    const std::string headers = "SOAPACTION: \"" + serviceType + "#" + actionName +
-                                "\"\r\nContent-Type: text/xml; charset=\"utf-8\"\r\n";
-    sdk::http_response answer;
-    int ret = sdk::http_RequestAndResponse(parsed, sdk::HTTPMETHOD_POST, headers, body, kDlnaDmpProbeTimeoutSecs,
-                                           &answer);
-    if (ret != 0) return ret;
-    if (answer.statusCode != 200) return UPNP_E_BAD_RESPONSE;
-    IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(answer.body.c_str(), &doc) != IXML_SUCCESS || !doc) return UPNP_E_BAD_RESPONSE;
-    *response = DlnaXmlDoc(doc);
-    return UPNP_E_SUCCESS;
-}
-
 char *Dup(const char *text) { return text ? strdup(text) : nullptr; }
 
 }  // namespace
@@ -287,7 +260,11 @@ int32_t DlnaDmpGetProtocolInfo(uint32_t deviceId, uint32_t, DlnaString *source, 
     }
     DlnaXmlDoc action, response;
     int ret = DlnaClientBuildAction("GetProtocolInfo", type.c_str(), nullptr, nullptr, 0, &action);
-    if (ret == UPNP_E_SUCCESS) ret = SendBounded(url, type, "GetProtocolInfo", action.get(), &response);
+    // Bounded: the SDK's own send has no connect timeout.
+    IXML_Document *answer = nullptr;
+    if (ret == UPNP_E_SUCCESS)
+        ret = sdk::UpnpSendActionBounded(url.c_str(), type.c_str(), action.get(), kDlnaDmpProbeTimeoutSecs, &answer);
+    response = DlnaXmlDoc(answer);
     const uint32_t responseType = response ? DlnaDmcGetActionResType(response.get(), type.c_str()) : DLNA_DMC_RES_UNKNOWN;
     if (ret != UPNP_E_SUCCESS || !response || responseType != DLNA_DMC_RES_GET_PROTOCOL_INFO) {
         DLNA_LOGE("DlnaDmpSendAction failed. iRet = %d, enResponseType = %u, pstResultDoc = %p", ret, responseType,
