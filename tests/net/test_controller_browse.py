@@ -3,9 +3,10 @@ servers (minidlna, gerbera, rygel) and a crafted server whose tree never
 ends, and the player-side control point against minidlna and gerbera.
 
 Every object a server holds reaches the application once per walk, the
-same objects a strict GUPnP walk of that server finds. (SystemUpdateID
-events and the restart they cause are covered by the unit tests: minidlna
-here picks up no added file, and gerbera events none of its import.)"""
+same objects a strict GUPnP walk of that server finds. SystemUpdateID
+events are covered by the unit tests and by the walks restarted on each
+server's initial event: minidlna 1.3 adds a file through inotify without
+raising its SystemUpdateID, and gerbera events none of its import."""
 
 import os
 import shlex
