@@ -1,23 +1,13 @@
-// Stand-ins for the parts of the controller that build on the tracking:
-// event processing, the automatic browse and the content cache. Each
-// keeps the contract its callers rely on and does no more.
+// Stand-ins for the content cache, which builds on the tracking and the
+// event processing. Each keeps the contract its callers rely on and does
+// no more.
+#include "controller/dmc_events.h"
 #include "controller/dmc_handle.h"
 #include "core/log.h"
-
-void DlnaDmcProcessEvent(const UpnpEvent *event) {
-    if (!event) {
-        DLNA_LOGE("Event is NULL");
-        return;
-    }
-    DLNA_LOGI("Event received, SID %s, key %d", UpnpEvent_get_SID_cstr(event), UpnpEvent_get_EventKey(event));
-}
-
-int32_t DlnaDmcStartBrowseProc(DlnaPeerDev *server) { return server ? DLNA_RET_SUCCESS : DLNA_RET_FAILURE; }
-
-int32_t DlnaDmcProcessActionResponse(const UpnpActionComplete *, uint32_t) { return DLNA_RET_SUCCESS; }
 
 int32_t DlnaDmcCacheInit(const DlnaCacheConfig *) { return DLNA_RET_SUCCESS; }
 void DlnaDmcCacheDeInit() {}
 int32_t DlnaDmcStartCacheTask(uint32_t) { return DLNA_RET_SUCCESS; }
 void DlnaDmcCacheDeviceDownProcess(uint32_t) {}
 void DlnaDmcCacheDestroyThreadPool() {}
+int32_t DlnaDmcCacheLastChangeProcess(uint32_t, const char *, uint32_t) { return DLNA_RET_SUCCESS; }

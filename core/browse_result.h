@@ -27,7 +27,13 @@ DlnaXmlDoc DlnaCtrlPointGetResultDoc(IXML_Document *response, std::string *text)
 // read) or memory runs out.
 int32_t DlnaCtrlPointProcessBrowseResult(DlnaPeerDev *server, IXML_Document *didl, IXML_Document *response,
                                          uint32_t *numberReturned, uint32_t *totalMatches, uint32_t *rebrowse);
-// Appends entry unless a container of that id is queued (then it is dropped).
+// Bounds of one walk of a server: containers deeper than this, or beyond
+// this many in the walk, are not browsed.
+constexpr uint32_t kDlnaBrowseMaxDepth = 64;
+constexpr size_t kDlnaBrowseMaxContainers = 100000;
+
+// Appends entry unless a container of that id is queued or was queued
+// before in this walk (server->browseVisited; then it is dropped).
 void DlnaCtrlPointAppendToContainerList(DlnaPeerDev *server, DlnaContainerNode entry);
 // Drops the queue's head.
 void DlnaCtrlPointDelTopContainer(std::deque<DlnaContainerNode> *queue);

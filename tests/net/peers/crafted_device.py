@@ -19,9 +19,15 @@ Scenarios:
   shortudn  MediaRenderer whose UDN is the four characters "uuid"
   unwanted  a Printer
   router    an InternetGatewayDevice with an embedded WANDevice
+  hostile   MediaServer whose ContentDirectory Browse answers a tree that
+            never ends: containers that list an ancestor or themselves,
+            one with empty pages and a TotalMatches of 1000, one that
+            answers the same full page whatever the StartingIndex. Each
+            Browse is printed as {"browse": ObjectID, "start": index}.
 """
 
 import json
+import re
 import signal
 import socket
 import struct
@@ -108,7 +114,53 @@ def scenario(name):
         text = root(device("urn:schemas-upnp-org:device:InternetGatewayDevice:1", "uuid:crafted-router",
                            "Crafted Router", [service("gw/cms", CMS)], inner))
         return [("uuid:crafted-router", "urn:schemas-upnp-org:device:InternetGatewayDevice:1", text, ())]
+    if name == "hostile":
+        text = root(device(MS, "uuid:crafted-hostile", "Crafted Hostile",
+                           [service("ho/cds", CDS), service("ho/cms", CMS)]))
+        return [("uuid:crafted-hostile", MS, text, ())]
     raise SystemExit("unknown scenario " + name)
+
+
+def didl_container(oid, parent):
+    return ('<container id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title>'
+            '<upnp:class>object.container</upnp:class></container>' % (oid, parent, oid))
+
+
+def didl_item(oid, parent):
+    return ('<item id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title>'
+            '<upnp:class>object.item</upnp:class></item>' % (oid, parent, oid))
+
+
+def hostile_page(oid, start):
+    """(DIDL-Lite body, NumberReturned, TotalMatches) of one Browse."""
+    if oid == "0":
+        objs = [didl_container(c, "0") for c in ("cyc", "lie", "same")] + [didl_item("root-item", "0")]
+        return "".join(objs), len(objs), len(objs)
+    if oid == "cyc":  # lists the root, itself and a child that lists it again
+        objs = [didl_container("0", "cyc"), didl_container("cyc", "cyc"), didl_container("cyc2", "cyc"),
+                didl_item("cyc-item", "cyc")]
+        return "".join(objs), len(objs), len(objs)
+    if oid == "cyc2":
+        return didl_container("cyc", "cyc2") + didl_item("cyc2-item", "cyc2"), 2, 2
+    if oid == "lie":
+        return "", 0, 1000
+    if oid == "same":
+        return "".join(didl_item("same-%d" % i, "same") for i in range(100)), 100, 100000
+    return "", 0, 0
+
+
+def browse_answer(body):
+    oid = re.search(r"<ObjectID>([^<]*)</ObjectID>", body)
+    start = re.search(r"<StartingIndex>([^<]*)</StartingIndex>", body)
+    oid, start = (oid.group(1) if oid else ""), int(start.group(1)) if start else 0
+    emit({"browse": oid, "start": start})
+    didl, returned, total = hostile_page(oid, start)
+    didl = ('<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" '
+            'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">'
+            '%s</DIDL-Lite>' % didl)
+    escaped = didl.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return ("<Result>%s</Result><NumberReturned>%d</NumberReturned><TotalMatches>%d</TotalMatches>"
+            "<UpdateID>1</UpdateID>" % (escaped, returned, total))
 
 
 # name -> list of (uuid, device type, description path or None)
@@ -162,7 +214,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
-        self.rfile.read(length)
+        request = self.rfile.read(length).decode("utf-8", "replace")
         soap_action = self.headers.get("SOAPACTION", "").strip('"')
         stype, _, action = soap_action.partition("#")
         if action == "Stall":
@@ -177,8 +229,9 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(500, body.encode())
         body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
                 's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
-                '<u:%sResponse xmlns:u="%s"><Path>%s</Path></u:%sResponse></s:Body></s:Envelope>'
-                % (action, stype, self.path, action))
+                '<u:%sResponse xmlns:u="%s">%s</u:%sResponse></s:Body></s:Envelope>'
+                % (action, stype, browse_answer(request) if action == "Browse" and self.path.startswith("/ho/")
+                   else "<Path>%s</Path>" % self.path, action))
         return self.answer(200, body.encode())
 
     def do_SUBSCRIBE(self):
