@@ -198,9 +198,8 @@ void DlnaDmsDeInit() {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
         DlnaDestroyDB();
         DlnaDmsHdl *h = pgstDlnaDmsHdl;
-        // Once the default upload container exists, it owns the path.
-        if (!h || !h->pstDefaultUploadContainer)
-            free(g_DLNADefaultDownloadContainerName);
+        // The upload container keeps a copy of its own.
+        free(g_DLNADefaultDownloadContainerName);
         g_DLNADefaultDownloadContainerName = nullptr;
         if (h) {
             DlnaDmsFreeDefaultUploadContainer(h);

@@ -3,9 +3,6 @@
 // defines it; remove a function from here when that file arrives.
 //
 //   Search                                          dms_cds_search.cpp
-//   CreateObject, upload hooks                      dms_cds_create.cpp
-//   ImportResource, ExportResource, transfers       dms_cds_transfer.cpp
-//   DestroyObject                                   dms_cds_destroy.cpp
 //   ScheduledRecording                              dms_srs.cpp
 #include "core/log.h"
 #include "core/role_hooks.h"
@@ -22,12 +19,6 @@ int32_t NotYetAnswered(DlnaActionInfo *info) {
 }  // namespace
 
 int32_t DlnaDmsCdsSearch(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsCreateObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsImportResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsExportResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsStopTransferResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsGetTransferProgress(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsDestroyObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
 
 int32_t DlnaDmsCreateRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsDeleteRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
@@ -36,7 +27,3 @@ int32_t DlnaDmsGetRecordScheduleCapabilities(DlnaActionInfo *info) { return NotY
 int32_t DlnaDmsGetDiskSpace(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsDisableRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsEnableRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-
-// Uploads are refused until CreateObject exists to announce them.
-int DlnaDmsProcStartUploadMsg(const char *, char **, int32_t *, uint32_t *) { return 1; }
-int DlnaDmsProcFinishUploadMsg(int32_t, uint32_t, int32_t) { return 1; }
