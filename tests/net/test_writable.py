@@ -101,12 +101,12 @@ class Server:
         self.share = os.path.join(self.base, "share")
         self.outside = os.path.join(self.base, "outside")
         os.makedirs(os.path.join(self.share, "photos"))
+        os.makedirs(os.path.join(self.share, "moved"))
         os.makedirs(self.outside)
         for name, where in (("kept.jpg", self.share + "/photos"), ("gone.jpg", self.share + "/photos"),
-                            ("locked.jpg", self.share + "/photos"), ("far.jpg", self.outside)):
+                            ("locked.jpg", self.share + "/photos"), ("far.jpg", self.share + "/moved")):
             with open(os.path.join(where, name), "wb") as f:
                 f.write(b"\xff\xd8\xff\xe0" + os.urandom(4000))
-        os.symlink(self.outside, os.path.join(self.share, "link"))
         self.app_dir = lab.tmpdir("app")
         self.host = lab.host(self.a, "--option", "2", "--app-dir", self.app_dir, "--share", self.share)
         line = self.host.wait_line(r"^SHARED ", timeout=60)
@@ -304,9 +304,13 @@ class WritableContent(unittest.TestCase):
                          (s.object_id(locked),))
         self.assertEqual(s.soap("DestroyObject", [("ObjectID", s.object_id(locked))])[0], 711)
         self.assertTrue(os.path.exists(locked))
-        far_oid = s.object_id(os.path.join(s.share, "link", "far.jpg"))
-        if far_oid is not None:
-            self.assertEqual(s.soap("DestroyObject", [("ObjectID", far_oid)])[0], 714)
+        # A shared folder replaced by a symlink to elsewhere after the scan.
+        far_oid = s.object_id(os.path.join(s.share, "moved", "far.jpg"))
+        self.assertIsNotNone(far_oid)
+        os.rmdir(s.outside)
+        shutil.move(os.path.join(s.share, "moved"), s.outside)
+        os.symlink(s.outside, os.path.join(s.share, "moved"))
+        self.assertEqual(s.soap("DestroyObject", [("ObjectID", far_oid)])[0], 714)
         self.assertTrue(os.path.exists(os.path.join(s.outside, "far.jpg")), "nothing outside is deleted")
 
     def check_private_files(self, s):
