@@ -408,6 +408,103 @@ DLNA_API int32_t DlnaApiDmsEnableShare(uint32_t ulEnable);
  * while the server is not running. */
 DLNA_API int32_t DlnaApiDmsNotifyRecordScheduleChanged(void);
 
+/* ---- ScheduledRecording: the records of slots 15-17 and 19-22 ----
+ *
+ * The server keeps no schedules: each action becomes one call of a slot
+ * (result 0: success) and its answer an srs document. Texts that the server
+ * hands to a slot are the server's and valid during the call only; texts
+ * that the application fills in (the response, the browse items and their
+ * array) are malloc'ed by it and released by the server with
+ * DlnaFreeScheduleRecordInfo / DlnaFreeScheduleRecordItemInfo. */
+typedef enum DlnaScheduleRecordType {
+    DLNA_SCHEDULE_RECORD_TYPE_CHANNEL = 0, /* "OBJECT.RECORDSCHEDULE.DIRECT.MANUAL" */
+    DLNA_SCHEDULE_RECORD_TYPE_EPG = 1,     /* "OBJECT.RECORDSCHEDULE.DIRECT.CDSEPG" */
+    DLNA_SCHEDULE_RECORD_TYPE_PVR = 2      /* "OBJECT.RECORDSCHEDULE.DIRECT.PVR" */
+} DlnaScheduleRecordType;
+
+/* Kind 0. Signal type 0 "DIGITAL", 1 "ANALOG"; start and duration as the
+ * requester wrote them. */
+typedef struct DlnaChannelScheduleRecordInfo {
+    DlnaString stTitle;
+    uint32_t ulSignalType;
+    int32_t iChannelId;
+    DlnaString stStartDateTime;
+    DlnaString stDuration;
+} DlnaChannelScheduleRecordInfo;
+
+/* Kind 1: the EPG item's object id in the server's content. */
+typedef struct DlnaEPGScheduleRecordInfo {
+    DlnaString stTitle;
+    int32_t iCdsObjectId;
+} DlnaEPGScheduleRecordInfo;
+
+/* Kind 2. */
+typedef struct DlnaPVRScheduleRecordInfo {
+    DlnaString stDescriptor;
+} DlnaPVRScheduleRecordInfo;
+
+typedef struct DlnaScheduleRecordDestination {
+    DlnaString stValue;
+    DlnaString stMediaType;
+    int32_t iPreference;
+} DlnaScheduleRecordDestination;
+
+/* Schedule state: 0 "OPERATIONAL", 1 "COMPLETED", 2 "ERROR". */
+typedef struct DlnaScheduleResponseInfo {
+    DlnaString stPriority;
+    DlnaScheduleRecordDestination astDestination[2];
+    uint32_t ulScheduleState;
+    int32_t iAbnormalTasksExist;
+    int32_t iCurrentRecordTaskCount;
+    DlnaString stScheduleId;  /* the new schedule's id in the application */
+} DlnaScheduleResponseInfo;
+
+/* One schedule of BrowseRecordSchedules; class 0 (MANUAL) or 1 (CDSEPG). */
+typedef struct DlnaScheduleRecordItemInfo {
+    DlnaString stTitle;
+    uint32_t ulClass;
+    uint32_t ulSignalType;
+    int32_t iChannelId;
+    int32_t iCdsObjectId;
+    DlnaString stStartDateTime;
+    DlnaString stDuration;
+    DlnaString stPriority;
+    DlnaScheduleRecordDestination astDestination[2];
+    uint32_t ulScheduleState;
+    int32_t iAbnormalTasksExist;
+    int32_t iCurrentRecordTaskCount;
+    DlnaString stScheduleId;
+} DlnaScheduleRecordItemInfo;
+
+/* Delete mode 0: the argument is a DlnaString (RecordScheduleID); mode 1: a
+ * DlnaScheduleDelInfo (the states and types to delete). */
+typedef struct DlnaScheduleDelInfo {
+    int32_t *piStates;
+    uint32_t ulStateCount;
+    DlnaString *pstTypes;
+    uint32_t ulTypeCount;
+} DlnaScheduleDelInfo;
+
+typedef struct DlnaScheduleCapabilitiesInfo {
+    uint32_t ulAllowConcurrent;
+    float fDiskQuta;
+} DlnaScheduleCapabilitiesInfo;
+
+typedef struct DlnaDiskSpaceInfo {
+    uint32_t ulDiskSpaceType;
+    float fTotalSpace;
+    float fAvailableSpace;
+} DlnaDiskSpaceInfo;
+
+/* Releases the text of a DlnaString (when not NULL). */
+DLNA_API void DlnaFreeDlnaStringS(DlnaString stString);
+/* Releases the heap texts of a record of the kind (0: title, start,
+ * duration; 1: title; 2: none) and, when pstResponse is not NULL, those of
+ * the response; the records themselves stay. */
+DLNA_API void DlnaFreeScheduleRecordInfo(uint32_t ulKind, void *pvRecord, DlnaScheduleResponseInfo *pstResponse);
+/* Releases the texts of count items, then the array (NULL: nothing). */
+DLNA_API void DlnaFreeScheduleRecordItemInfo(DlnaScheduleRecordItemInfo *pstItems, uint32_t ulCount);
+
 /* ---- Shared directories and the application's media ----
  *
  * Every call here needs the server role (else 1004) and runs on the
