@@ -196,6 +196,7 @@ void DlnaDmsDeInit() {
     DlnaDmsRemoveWebMedia();
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+        DlnaDmsDiscardPendingUploads(pgstDlnaDmsHdl);
         DlnaDestroyDB();
         DlnaDmsHdl *h = pgstDlnaDmsHdl;
         // The upload container keeps a copy of its own.

@@ -29,6 +29,10 @@ void DlnaDmsFreeAllPrivateList();
 // Frees the default upload container with its chain of pending uploads and
 // clears the handle's field. Caller holds gMetaDataMutex.
 void DlnaDmsFreeDefaultUploadContainer(DlnaDmsHdl *hdl);
+// Deletes the files and objects of the uploads still pending (server stop,
+// before the database closes): a restart would find their names taken.
+// Caller holds gMetaDataMutex.
+void DlnaDmsDiscardPendingUploads(DlnaDmsHdl *hdl);
 
 // ---- Private files (callers hold gPrivateFileMutex) ----
 

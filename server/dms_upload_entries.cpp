@@ -45,6 +45,14 @@ void DlnaDmsFreeDefaultUploadContainer(DlnaDmsHdl *hdl) {
     hdl->pstDefaultUploadContainer = nullptr;
 }
 
+void DlnaDmsDiscardPendingUploads(DlnaDmsHdl *hdl) {
+    if (!hdl || !hdl->pstDefaultUploadContainer)
+        return;
+    for (DlnaDmsEntry *e = hdl->pstDefaultUploadContainer->pstNextBrother; e; e = e->pstNextBrother)
+        DlnaDmsDeleteUploadFileAndObject(e->iObjectId, e->fullPath);
+    FreeChain(hdl->pstDefaultUploadContainer);
+}
+
 DlnaDmsEntry *DlnaDmsGetDefaultUploadContainer() {
     std::string path;
     {

@@ -78,6 +78,31 @@ srv.serve_forever()
 '''
 
 
+# Times NUMBER Browse requests of the root from this namespace: the sorted
+# latencies in seconds.
+TIMED_BROWSE = r'''
+import http.client, json, sys, time
+host, port, number = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
+        's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
+        '<u:Browse xmlns:u="urn:schemas-upnp-org:service:ContentDirectory:1"><ObjectID>0</ObjectID>'
+        '<BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter><StartingIndex>0</StartingIndex>'
+        '<RequestedCount>0</RequestedCount><SortCriteria></SortCriteria></u:Browse></s:Body></s:Envelope>')
+out = []
+for _ in range(number):
+    t = time.monotonic()
+    conn = http.client.HTTPConnection(host, port, timeout=10)
+    conn.request("POST", "/upnp/service/ContentDirectory/cds_control", body,
+                 {"Content-Type": 'text/xml; charset="utf-8"',
+                  "SOAPACTION": '"urn:schemas-upnp-org:service:ContentDirectory:1#Browse"'})
+    resp = conn.getresponse(); resp.read(); conn.close()
+    assert resp.status == 200, resp.status
+    out.append(time.monotonic() - t)
+    time.sleep(0.05)
+print(json.dumps(sorted(out)))
+'''
+
+
 def item(title, cls, res=None, restricted="0", extra=""):
     res_xml = "" if res is None else '<res protocolInfo="%s">%s</res>' % res
     return ('<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" '
@@ -188,6 +213,12 @@ class WritableContent(unittest.TestCase):
                 nh.wait_until(lambda: s.metadata(unused_oid)[0] == 701, 5, what="auto-destroy")
                 self.assertFalse(os.path.exists(os.path.join(s.upload_dir(), "never filled.mpeg")))
                 nh.wait_until(lambda: s.progress(imported_tid)[0] == 717, 35, interval=0.5, what="record removal")
+                # A stop takes the uploads still pending with it.
+                s.create("pending at stop")
+                pending = os.path.join(s.upload_dir(), "pending at stop.mpeg")
+                self.assertTrue(os.path.exists(pending))
+                self.assertEqual(s.host.command("destroy"), 0)
+                self.assertFalse(os.path.exists(pending))
             finally:
                 s.close()
 
@@ -259,6 +290,10 @@ class WritableContent(unittest.TestCase):
         self.assertEqual(code, 0)
         slow = int(out["TransferID"])
         nh.wait_until(lambda: s.progress(slow)[2] > 0, 10, what="slow import under way")
+        # Another peer's Browse is not held up by the running import.
+        latencies = s.b.python(TIMED_BROWSE, s.host.address, s.host.port, 7)
+        self.assertLess(latencies[3], 0.1, latencies)
+        self.assertEqual(s.progress(slow)[1], "IN_PROGRESS")
         self.assertEqual(s.soap("StopTransferResource", [("TransferID", slow)])[0], 0)
         self.assertEqual(s.progress(slow)[1], "STOPPED")
         nh.wait_until(lambda: s.metadata(slow_oid)[0] == 701, 10, what="the stopped import's item gone")
