@@ -278,6 +278,16 @@ class WritableContent(unittest.TestCase):
             self.assertEqual(sha(f.read()), sha(body))
         self.assertIn('size="%d"' % len(body), s.metadata(oid)[1])
         self.assertEqual(s.soap("StopTransferResource", [("TransferID", tid)])[0], 717)
+        # An item naming an http resource is fetched at once.
+        fetched_oid, _, result = s.create("fetched", res=("http-get:*:video/mpeg:*", s.peer_url("/file")))
+        self.assertIn(s.peer_url("/file"), result)
+        with open(os.path.join(s.upload_dir(), "fetched.mpeg"), "rb") as f:
+            self.assertEqual(sha(f.read()), sha(body))
+        self.assertIn('size="%d"' % len(body), s.metadata(fetched_oid)[1])
+        code, _ = s.soap("CreateObject", [("ContainerID", ANY), ("Elements", escape(item(
+            "not fetched", "object.item.videoItem", res=("http-get:*:video/mpeg:*", s.peer_url("/missing")))))])
+        self.assertEqual(code, 501)
+        self.assertFalse(os.path.exists(os.path.join(s.upload_dir(), "not fetched.mpeg")))
         self.assertEqual(s.soap("GetTransferProgress", [("TransferID", "4294967295")])[0], 402)
         # A source that stops sending ends as ERROR within the client's timeout.
         _, stall_uri, _ = s.create("stalled")
