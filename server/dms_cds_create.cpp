@@ -145,6 +145,7 @@ int32_t Handle(DlnaActionInfo *info) {
     entry->mime.protocolInfo = item.row.protocolInfo;
     int32_t objectId = entry->iObjectId;
     uint32_t itemUpdatedId = entry->ulItemUpdatedId;
+    std::string path = entry->fullPath;
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
         if (!pgstDlnaDmsHdl || pgstDlnaDmsHdl->bIsRunning != 1 || pgstDlnaDmsHdl->pstDefaultUploadContainer != container ||
@@ -155,8 +156,8 @@ int32_t Handle(DlnaActionInfo *info) {
             entry->bBusy = 1;  // the download below fills it
         }
     }
-    if (!entry) {
-        DestroyPending(objectId, itemUpdatedId, 0);
+    if (!entry) {  // never linked: nothing else knows of it
+        DlnaDmsDeleteUploadFileAndObject(objectId, path);
         return DlnaDmsFail(info, 501, "Action Failed");
     }
     if (!item.resource.empty() && DlnaDmsDownloadCreateObjectResource(item.resource.c_str(), objectId) != 0) {
@@ -164,9 +165,13 @@ int32_t Handle(DlnaActionInfo *info) {
         return DlnaDmsFail(info, 501, "Action Failed");
     }
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    // The server may have stopped meanwhile: the container is read again.
+    if (!pgstDlnaDmsHdl || !pgstDlnaDmsHdl->pstDefaultUploadContainer)
+        return DlnaDmsFail(info, 501, "Action Failed");
+    int32_t containerObjectId = pgstDlnaDmsHdl->pstDefaultUploadContainer->iObjectId;
     int32_t rc = 0;
     if (DlnaDmsEntry *pending = DlnaDmsGetInprogressEntry(objectId)) {
-        rc = Answer(info, pending, container->iObjectId, nullptr);
+        rc = Answer(info, pending, containerObjectId, nullptr);
         if (rc == 0)
             DlnaDmsStartAutoDestroyThread(pending);
     } else {
@@ -176,7 +181,7 @@ int32_t Handle(DlnaActionInfo *info) {
         answer.ulItemUpdatedId = itemUpdatedId;
         answer.mime = item.row;
         answer.title = item.title;
-        rc = Answer(info, &answer, container->iObjectId, item.resource.c_str());
+        rc = Answer(info, &answer, containerObjectId, item.resource.c_str());
     }
     DlnaDmsSetCdsChanged();
     if (rc != 0) {

@@ -118,7 +118,8 @@ DlnaDmsEntry *DlnaDmsCreatUploadEntry(DlnaDmsEntry *container, const char *fileN
     uint32_t itemUpdatedId = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-        if (!pgstDlnaDmsHdl)
+        // Still the server's container (a stop frees it).
+        if (!pgstDlnaDmsHdl || pgstDlnaDmsHdl->pstDefaultUploadContainer != container)
             return nullptr;
         fullPath = container->fullPath + "/" + fileName;
         itemUpdatedId = pgstDlnaDmsHdl->SystemUpdateID + 1;
