@@ -16,6 +16,8 @@
 
 struct DlnaDmsEntry {
     DlnaDmsEntry *pstParent = nullptr;       // container entry; nullptr for private files
+    DlnaDmsEntry *pstFirstChild = nullptr;   // in-memory mirror only
+    DlnaDmsEntry *pstPrevBrother = nullptr;  // in-memory mirror only
     DlnaDmsEntry *pstNextBrother = nullptr;  // the upload chain, from the container
     int32_t iChildCount = -1;                // -1 for an item
     int32_t iObjectId = 0;                   // database id (uploads) or private-file id

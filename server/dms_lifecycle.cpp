@@ -21,6 +21,7 @@
 #include "server/dms_device.h"
 #include "server/dms_eventing.h"
 #include "server/dms_handle.h"
+#include "server/dms_entry_tree.h"
 #include "server/dms_private_files.h"
 #include "server/web_media.h"
 
@@ -203,6 +204,7 @@ void DlnaDmsDeInit() {
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
         DlnaDmsDiscardPendingUploads(pgstDlnaDmsHdl);
+        DlnaDmsFreeAllMetadataList();
         DlnaDestroyDB();
         DlnaDmsHdl *h = pgstDlnaDmsHdl;
         // The upload container keeps a copy of its own.

@@ -14,6 +14,7 @@
 #include "core/lifecycle.h"
 #include "dlna_dms.h"
 #include "server/dms_create_item.h"
+#include "server/dms_entry_tree.h"
 #include "server/dms_private_files.h"
 #include "server/dms_uploads.h"
 #include "server/mime_defaults.h"
@@ -205,3 +206,65 @@ TEST(CreateObjectItem, Checks) {
 }
 
 }  // namespace
+
+namespace mirror {
+
+namespace fs = std::filesystem;
+
+class EntryTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(DlnaApiSetDmsMimeTypeList(gstDlnaDmsMimeTypeListDefault, kDlnaDmsDefaultMimeRowsInstalled), 0);
+        dir_ = (fs::temp_directory_path() / ("mirror-" + std::to_string(getpid()))).string();
+        fs::create_directories(dir_ + "/music/sub");
+        fs::create_directories(dir_ + "/.hidden");
+        for (const auto &f : {"/music/a.mp3", "/music/b.mp3", "/music/sub/c.jpg", "/music/notes.txt", "/.hidden/d.mp3"})
+            std::ofstream(dir_ + f) << "1234";
+        std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+        pgstDlnaDmsHdl = static_cast<DlnaDmsHdl *>(calloc(1, sizeof(DlnaDmsHdl)));
+        pgstDlnaDmsHdl->apcSharedDirs[0] = strdup(dir_.c_str());
+        pgstDlnaDmsHdl->ulSharedDirCount = 1;
+    }
+    void TearDown() override {
+        DlnaDmsFreeAllMetadataList();
+        std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+        free(pgstDlnaDmsHdl->apcSharedDirs[0]);
+        free(pgstDlnaDmsHdl);
+        pgstDlnaDmsHdl = nullptr;
+        fs::remove_all(dir_);
+    }
+    std::string dir_;
+};
+
+TEST_F(EntryTree, MirrorsTheSharedDirectories) {
+    ASSERT_EQ(DlnaDmsRebuildMetadataList(pgstDlnaDmsHdl), 0u);
+    DlnaDmsEntry *music = DlnaDmsFindDirEntry((dir_ + "/music").c_str());
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->iChildCount, 3) << "a.mp3, b.mp3 and sub; the text file has no type";
+    EXPECT_EQ(music->ullSize, 12u);
+    EXPECT_FALSE(DlnaCheckForExistEntry((dir_ + "/.hidden/d.mp3").c_str()));
+    DlnaDmsEntry *c = DlnaDmsFindEntryByName(pgstDlnaDmsHdl->pstRootEntry, "c.jpg");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->title, "c");
+    for (size_t i = 0; i < gstMetaDataList.size(); ++i) EXPECT_EQ(gstMetaDataList[i]->iObjectId, static_cast<int32_t>(i));
+    // Removing a file moves the later entries down.
+    int32_t cId = c->iObjectId;
+    DlnaDmsEntry *a = DlnaDmsFindEntryByPath(pgstDlnaDmsHdl->pstRootEntry, (dir_ + "/music/a.mp3").c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_LT(a->iObjectId, cId);
+    ASSERT_EQ(DlnaDmsDelFileFromDirEntry(music, "a.mp3"), 0u);
+    EXPECT_EQ(c->iObjectId, cId - 1);
+    EXPECT_EQ(music->iChildCount, 2);
+    EXPECT_EQ(music->ullSize, 8u);
+    std::ofstream(dir_ + "/music/e.mp3") << "12";
+    EXPECT_EQ(DlnaDmsAddFileToDirEntry(music, "e.mp3"), 0u);
+    EXPECT_EQ(DlnaDmsAddFileToDirEntry(music, "e.mp3"), 1u) << "already there";
+    EXPECT_EQ(DlnaDmsAddFileToDirEntry(music, "../x.mp3"), 1u);
+    EXPECT_EQ(music->iChildCount, 3);
+    // A folder goes with what it holds.
+    size_t before = gstMetaDataList.size();
+    DlnaDmsDelEntryFromMetadata(DlnaDmsFindDirEntry((dir_ + "/music/sub").c_str()));
+    EXPECT_EQ(gstMetaDataList.size(), before - 2);
+}
+
+}  // namespace mirror
