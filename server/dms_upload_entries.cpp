@@ -17,6 +17,7 @@
 #include "server/dms_private_files.h"
 #include "server/dms_uploads.h"
 #include "server/scanner.h"
+#include "server/share_api.h"
 
 namespace {
 
