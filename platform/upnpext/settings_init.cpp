@@ -21,6 +21,8 @@ std::string g_chosenName;
 std::mutex g_lifeMutex;
 std::atomic<bool> g_initialised{false};
 std::atomic<bool> g_finishing{false};
+// Held by a search while it sends on the SDK's SSDP socket.
+std::mutex g_searchMutex;
 
 // Brings the SDK itself up; *name gets the interface used. The interface
 // is checked first: the SDK leaves its thread pools running when it
@@ -126,6 +128,8 @@ int UpnpFinish() {
     std::lock_guard<std::mutex> life(g_lifeMutex);
     if (!g_initialised) return UPNP_E_FINISH;
     g_finishing = true;
+    // No search sends from now on; one in progress ends first.
+    { std::lock_guard<std::mutex> search(g_searchMutex); }
     // The timer first: its jobs call into the SDK and must not run while
     // it comes down.
     if (TimerThread *timer = gTimerThread.exchange(nullptr)) TimerThreadShutdown(&timer);
@@ -138,5 +142,22 @@ int UpnpFinish() {
 }
 
 bool UpnpIsInitialised() { return g_initialised; }
+
+namespace {
+
+// A frame of its own between the caller and the SDK: stacks through the
+// SDK (built without frame pointers) lose the frame that calls into it,
+// and the sanitizers' suppressions name sdk::UpnpSearchAsync.
+__attribute__((noinline)) int SendSearch(UpnpClient_Handle client, int mx, const char *target, const void *cookie) {
+    return ::UpnpSearchAsync(client, mx, target, cookie);
+}
+
+}  // namespace
+
+int UpnpSearchAsync(UpnpClient_Handle client, int mx, const char *target, const void *cookie) {
+    std::lock_guard<std::mutex> search(g_searchMutex);
+    if (!g_initialised || g_finishing) return UPNP_E_FINISH;
+    return SendSearch(client, mx, target, cookie);
+}
 
 }  // namespace sdk
