@@ -9,6 +9,7 @@
 #include "core/ixml_owners.h"
 #include "core/log.h"
 #include "core/scpd_texts.h"
+#include "core/xml_peer_text.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace {
@@ -308,7 +309,7 @@ int32_t DlnaCtrlPointProcAdvrOrSearchResponse(const UpnpDiscovery *record, const
     DlnaXmlDoc doc;
     if (ret == 0) {
         IXML_Document *parsedDoc = nullptr;
-        ret = ixmlParseBufferEx(text.c_str(), &parsedDoc);
+        ret = DlnaXmlParsePeerText(text.c_str(), &parsedDoc);
         doc.reset(parsedDoc);
     }
     if (ret != 0 || !doc) {
@@ -405,7 +406,7 @@ int32_t DlnaClientDownloadParseServiceDesc(DlnaSrvInfo *service, const char *url
         return DLNA_RET_FAILURE;
     }
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(text.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(text.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGW("Could not download service description %s ! ret = %d  ", url, UPNP_E_BAD_RESPONSE);
         return DLNA_RET_FAILURE;
     }
