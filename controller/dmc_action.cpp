@@ -8,6 +8,7 @@
 #include "controller/dmc_handle.h"
 #include "controller/dmc_response.h"
 #include "core/bringup.h"
+#include "core/client_request.h"
 #include "core/dispatch.h"
 #include "core/ixml_owners.h"
 #include "core/lifecycle.h"
@@ -17,27 +18,6 @@
 namespace {
 
 constexpr int kAliveMaxAge = 1800;
-
-// The action document: an empty action for count 0, else one argument per
-// pair. 0, or the SDK's error.
-int BuildAction(const char *actionName, const char *serviceType, const char *const *names,
-                const char *const *values, int32_t count, DlnaXmlDoc *action) {
-    if (count == 0) {
-        action->reset(UpnpMakeAction(actionName, serviceType, 0, nullptr));
-        return *action ? UPNP_E_SUCCESS : UPNP_E_OUTOF_MEMORY;
-    }
-    IXML_Document *doc = nullptr;
-    for (int32_t i = 0; i < count; ++i) {
-        int ret = UpnpAddToAction(&doc, actionName, serviceType, names[i], values[i]);
-        if (ret != UPNP_E_SUCCESS) {
-            DLNA_LOGE("Trying to add action param. Error = %d", ret);
-            ixmlDocument_free(doc);
-            return ret;
-        }
-    }
-    action->reset(doc);
-    return UPNP_E_SUCCESS;
-}
 
 bool ValidArguments(const char *const *names, const char *const *values, int32_t count) {
     if (count < 0) return false;
@@ -67,7 +47,7 @@ int32_t DlnaDmcSendAction(uint32_t deviceId, const char *actionName, const char 
         return -1;
     }
     DlnaXmlDoc action;
-    int ret = BuildAction(actionName, serviceType, names, values, count, &action);
+    int ret = DlnaClientBuildAction(actionName, serviceType, names, values, count, &action);
     if (ret != UPNP_E_SUCCESS) return ret;
     DlnaSrvInfo *service = DlnaClientGetServiceInfo(dev, serviceType);
     if (!service) {

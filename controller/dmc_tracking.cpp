@@ -6,6 +6,7 @@
 
 #include "controller/dmc_handle.h"
 #include "core/browse_result.h"
+#include "core/client_request.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/udn_list.h"
@@ -13,25 +14,10 @@
 namespace {
 
 constexpr int kNullInput = -501;
-constexpr size_t kDeviceIdMax = 180;
 constexpr uint32_t kStatusFetching = 1;
 constexpr uint32_t kStatusTracked = 2;
 constexpr uint32_t kCacheStatusOnline = 3;
 constexpr uint32_t kCacheActionUndecided = 0xFFFFFFFFu;
-
-// The UUID of a discovery record: its device id after the first ':' (and
-// before any "::" of a USN). false when it has no ':'.
-bool RecordUuid(const UpnpDiscovery *record, std::string *uuid) {
-    const char *id = UpnpDiscovery_get_DeviceID_cstr(record);
-    if (!id) return false;
-    size_t length = strnlen(id, kDeviceIdMax);
-    const char *colon = static_cast<const char *>(std::memchr(id, ':', length));
-    if (!colon) return false;
-    uuid->assign(colon + 1, id + length);
-    size_t usn = uuid->find("::");
-    if (usn != std::string::npos) uuid->resize(usn);
-    return true;
-}
 
 // Routers and our own devices are not looked at.
 bool Ignored(const UpnpDiscovery *record, const std::string &uuid) {
@@ -133,7 +119,7 @@ int32_t DlnaDmcProcAdvrOrSearchResponse(const UpnpDiscovery *record) {
         return kNullInput;
     }
     std::string uuid;
-    if (!RecordUuid(record, &uuid)) {
+    if (!DlnaDiscoveryUuid(record, &uuid)) {
         DLNA_LOGE("Invalid uuid Format");
         return DLNA_RET_FAILURE;
     }
@@ -177,7 +163,7 @@ int32_t DlnaDmcProcByeBye(const UpnpDiscovery *record) {
         return kNullInput;
     }
     std::string uuid;
-    if (!RecordUuid(record, &uuid)) {
+    if (!DlnaDiscoveryUuid(record, &uuid)) {
         DLNA_LOGE("Invalid Device uuid:%s Sent In ByeBye SSDP Msg", UpnpDiscovery_get_DeviceID_cstr(record));
         return 0;
     }

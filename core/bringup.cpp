@@ -61,6 +61,16 @@ void *DmcResearchJob(void *arg) {
     UpnpDmcReSearchAsync(UnpackHandle(arg));
     return nullptr;
 }
+void *RuicResendJob(void *arg) {
+    ForgetJob(DLNA_INIT_MODE_RUIC);
+    UpnpRuicResendAdvertisement(UnpackHandle(arg));
+    return nullptr;
+}
+void *RuicCPResearchJob(void *arg) {
+    ForgetJob(DLNA_INIT_MODE_RUICP);
+    UpnpRuicCPReSearchAsync(UnpackHandle(arg));
+    return nullptr;
+}
 
 // Takes the owner's pending job out of the table; removing it from the
 // timer happens outside g_jobsMutex, which the jobs themselves take.
@@ -215,3 +225,28 @@ extern "C" int32_t UpnpDmrResendAdvertisement(int32_t deviceHandle) {
 }
 
 extern "C" int32_t UpnpDmcReSearchAsync(int32_t clientHandle) { return SendSearches(clientHandle); }
+
+// ---- Remote UI ----
+
+int32_t DlnaCommonRuicSendNotify(int32_t deviceHandle) {
+    return Announce(DLNA_INIT_MODE_RUIC, deviceHandle, RuicResendJob);
+}
+
+int32_t DlnaCommonRuicCPSendMSearch(int32_t clientHandle) {
+    int32_t ret = UpnpRuicCPReSearchAsync(clientHandle);
+    if (ret != UPNP_E_SUCCESS) return ret;
+    ScheduleOneShot(DLNA_INIT_MODE_RUICP, RuicCPResearchJob, clientHandle);
+    return DLNA_RET_SUCCESS;
+}
+
+extern "C" int32_t UpnpRuicResendAdvertisement(int32_t deviceHandle) {
+    int ret = UpnpSendAdvertisement(deviceHandle, static_cast<int>(gAutoNotifyDuration.load()));
+    if (ret != UPNP_E_SUCCESS) DLNA_LOGE("Sending Advertisements For RUIC failed with return code: %d", ret);
+    return ret;
+}
+
+extern "C" int32_t UpnpRuicCPReSearchAsync(int32_t clientHandle) {
+    int ret = UpnpSearchAsync(clientHandle, kSearchMx, "urn:schemas-upnp-org:device:RemoteUIClientDevice:1", nullptr);
+    if (ret != UPNP_E_SUCCESS) DLNA_LOGE("Sending Search request For RUIC failed with return code: %d", ret);
+    return ret;
+}

@@ -17,3 +17,12 @@ void DlnaCancelSearchJob();
 extern "C" DLNA_API int32_t UpnpDmsResendAdvertisement(int32_t deviceHandle);
 extern "C" DLNA_API int32_t UpnpDmrResendAdvertisement(int32_t deviceHandle);
 extern "C" DLNA_API int32_t UpnpDmcReSearchAsync(int32_t clientHandle);
+
+// The Remote UI module's announcement and search: the client device's
+// bye-bye, alive and one re-advertisement; the control point's search for
+// RemoteUIClientDevice:1 and its one repeat. Their one-shot jobs belong to
+// role bits 16 and 32 (DlnaCancelAdvertisementJob).
+int32_t DlnaCommonRuicSendNotify(int32_t deviceHandle);
+int32_t DlnaCommonRuicCPSendMSearch(int32_t clientHandle);
+extern "C" int32_t UpnpRuicResendAdvertisement(int32_t deviceHandle);
+extern "C" int32_t UpnpRuicCPReSearchAsync(int32_t clientHandle);

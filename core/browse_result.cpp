@@ -133,7 +133,7 @@ void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text) {
 
 int32_t DlnaCtrlPointIsLocalDevice(const char *uuid) {
     if (!uuid) return 0;
-    for (uint32_t role : {DLNA_EVENT_ROLE_DMS, DLNA_EVENT_ROLE_DMR}) {
+    for (uint32_t role : {DLNA_EVENT_ROLE_DMS, DLNA_EVENT_ROLE_DMR, DLNA_EVENT_ROLE_RUIC}) {
         std::string udn;
         if (DlnaGetRoleDevice(role, nullptr, &udn) && std::strcmp(DlnaUdnUuid(udn.c_str()), uuid) == 0) return 1;
     }

@@ -35,8 +35,10 @@ bool ValidMode(uint32_t mode) {
 
 bool ServerHidden() { return sdk::g_IsDmsVisibleToDmc.load() == 0; }
 
+}  // namespace
+
 // Brings the SDK up for the first role: SDK, content length, web server.
-int32_t BringSdkUp() {
+int32_t DlnaBringSdkUp() {
     int ret = sdk::UpnpInit();
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Init upnp failed ");
@@ -51,6 +53,8 @@ int32_t BringSdkUp() {
     if (ret != DLNA_RET_SUCCESS) DLNA_LOGE("Init upnp failed ");
     return ret;
 }
+
+namespace {
 
 int32_t StartRenderer() {
     if (DlnaDmrIsRunning()) {
@@ -247,7 +251,7 @@ extern "C" int32_t DlnaApiInitModule(DlnaInitMode mode, DlnaStackInitParams *par
     // The SDK may already be up without any client yet: a controller start
     // brings it up and then starts its hidden server.
     if (!sdk::UpnpIsInitialised()) {
-        int32_t ret = BringSdkUp();
+        int32_t ret = DlnaBringSdkUp();
         if (ret != DLNA_RET_SUCCESS) {
             DlnaApiDestroyModule(mode);
             return ret;

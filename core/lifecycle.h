@@ -27,3 +27,8 @@ extern std::atomic<uint32_t> ulDlnaResetToken;
 inline bool DlnaRoleRunning(uint32_t bit) {
     return (g_ulCurrentRunningModules.load() & bit) != 0;
 }
+
+// Brings the SDK up for the first SDK client of either module: SDK init,
+// content length, web server with its virtual directories. 0 or the
+// failing step's code (the caller finishes the SDK again).
+int32_t DlnaBringSdkUp();

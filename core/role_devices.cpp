@@ -16,7 +16,7 @@ struct RoleDevice {
 // Indexed by DlnaEventRole. A lock of its own: readers copy what they need
 // and call the SDK after releasing it.
 std::mutex gRoleDeviceMutex;
-RoleDevice gRoleDevices[2];
+RoleDevice gRoleDevices[3];
 
 RoleDevice *Slot(uint32_t role) {
     return role < sizeof gRoleDevices / sizeof gRoleDevices[0] ? &gRoleDevices[role] : nullptr;

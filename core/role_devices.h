@@ -12,6 +12,7 @@
 enum DlnaEventRole : uint32_t {
     DLNA_EVENT_ROLE_DMS = 0,
     DLNA_EVENT_ROLE_DMR = 1,
+    DLNA_EVENT_ROLE_RUIC = 2,
 };
 
 void DlnaPublishRoleDevice(uint32_t role, UpnpDevice_Handle device, const char *udn);

@@ -399,7 +399,8 @@ constexpr char kAvtScpd[] = R"XML(<?xml version="1.0"?>
       <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
     </argumentList></action>
     <action><name>GetKorvexId</name><argumentList>
-      <argument><name>CurrentKorvexId</name><direction>out</direction><relatedStateVariable>KorvexId</relatedStateVariable></argument>
+      <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
+      <argument><name>KorvexId</name><direction>out</direction><relatedStateVariable>KorvexId</relatedStateVariable></argument>
     </argumentList></action>
   </actionList>
   <serviceStateTable>
@@ -582,75 +583,39 @@ constexpr char kRemoteControlScpd[] = R"XML(<?xml version="1.0" encoding="utf-8"
 </scpd>
 )XML";
 
-// ---- RemoteUIClient:1 ----
+// ---- RemoteUIClient:1. Declares the actions as the client device answers
+// them and this product's control point sends them: "DisConnect" with
+// RequestedConnections, GetDeviceProfile answering "deviceprofile". ----
 constexpr char kRuicScpd[] = R"XML(<?xml version="1.0"?>
 <scpd xmlns="urn:schemas-upnp-org:service-1-0">
   <specVersion><major>1</major><minor>0</minor></specVersion>
   <actionList>
-    <action><name>AddUIListing</name><argumentList>
-      <argument><name>InputUIList</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_CompatibleUIs</relatedStateVariable></argument>
-      <argument><name>TimeToLive</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_Int</relatedStateVariable></argument>
-    </argumentList></action>
     <action><name>Connect</name><argumentList>
       <argument><name>RequestedConnections</name><direction>in</direction><relatedStateVariable>CurrentConnections</relatedStateVariable></argument>
-      <argument><name>CurrentConnectionsList</name><direction>out</direction><relatedStateVariable>CurrentConnections</relatedStateVariable></argument>
     </argumentList></action>
-    <action><name>Disconnect</name><argumentList>
-      <argument><name>RequestedDisconnects</name><direction>in</direction><relatedStateVariable>CurrentConnections</relatedStateVariable></argument>
-      <argument><name>CurrentConnectionsList</name><direction>out</direction><relatedStateVariable>CurrentConnections</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>DisplayMessage</name><argumentList>
-      <argument><name>MessageType</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_DisplayMessageType</relatedStateVariable></argument>
-      <argument><name>Message</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_String</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetCurrentConnections</name><argumentList>
-      <argument><name>CurrentConnectionsList</name><direction>out</direction><relatedStateVariable>CurrentConnections</relatedStateVariable></argument>
+    <action><name>DisConnect</name><argumentList>
+      <argument><name>RequestedConnections</name><direction>in</direction><relatedStateVariable>CurrentConnections</relatedStateVariable></argument>
     </argumentList></action>
     <action><name>GetDeviceProfile</name><argumentList>
-      <argument><name>StaticDeviceInfo</name><direction>out</direction><relatedStateVariable>DeviceProfile</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetUIListing</name><argumentList>
-      <argument><name>CompatibleUIList</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_CompatibleUIs</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>ProcessInput</name><argumentList>
-      <argument><name>InputDataType</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InputDataType</relatedStateVariable></argument>
-      <argument><name>InputData</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_String</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>RemoveUIListing</name><argumentList>
-      <argument><name>RemoveUIList</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_String</relatedStateVariable></argument>
+      <argument><name>deviceprofile</name><direction>out</direction><relatedStateVariable>DeviceProfile</relatedStateVariable></argument>
     </argumentList></action>
   </actionList>
   <serviceStateTable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_CompatibleUIs</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_URI</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>CurrentConnections</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>DeviceProfile</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_String</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_Int</name><dataType>i4</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_InputDataType</name><dataType>string</dataType>
-      <allowedValueList>
-        <allowedValue>ASCII</allowedValue>
-        <allowedValue>UNICODE</allowedValue>
-        <allowedValue>ISO10646</allowedValue>
-        <allowedValue>ISO8859</allowedValue>
-      </allowedValueList>
-    </stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_DisplayMessageType</name><dataType>string</dataType>
-      <allowedValueList>
-        <allowedValue>text/plain</allowedValue>
-      </allowedValueList>
-    </stateVariable>
-    <stateVariable sendEvents="yes"><name>CompatibleUIsUpdateIDEvent</name><dataType>i4</dataType></stateVariable>
-    <stateVariable sendEvents="yes"><name>CurrentConnectionsEvent</name><dataType>string</dataType></stateVariable>
   </serviceStateTable>
 </scpd>
 )XML";
 
-// ---- RUIRCUClient:1 (vendor) ----
+// ---- RUIRCUClient:1 (vendor). SendType takes the two full texts the
+// service answers. ----
 constexpr char kRuircucScpd[] = R"XML(<?xml version="1.0"?>
 <scpd xmlns="urn:schemas-upnp-org:service-1-0">
   <specVersion><major>1</major><minor>0</minor></specVersion>
   <actionList>
+    <action><name>GetDeviceProfile</name><argumentList>
+      <argument><name>deviceprofile</name><direction>out</direction><relatedStateVariable>DeviceProfile</relatedStateVariable></argument>
+    </argumentList></action>
     <action><name>SendKeyEvent</name><argumentList>
       <argument><name>InstanceID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_InstanceID</relatedStateVariable></argument>
       <argument><name>KeyValue</name><direction>in</direction><relatedStateVariable>CurrentKeyValue</relatedStateVariable></argument>
@@ -671,15 +636,16 @@ constexpr char kRuircucScpd[] = R"XML(<?xml version="1.0"?>
   </actionList>
   <serviceStateTable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_InstanceID</name><dataType>ui4</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>DeviceProfile</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>CurrentKeyValue</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>SendType</name><dataType>string</dataType>
       <allowedValueList>
-        <allowedValue>APPEND</allowedValue>
-        <allowedValue>REPLACE</allowedValue>
+        <allowedValue>RCU_TEXT_SEND_TYPE_APPEND</allowedValue>
+        <allowedValue>RCU_TEXT_SEND_TYPE_REPLACE</allowedValue>
       </allowedValueList>
     </stateVariable>
     <stateVariable sendEvents="no"><name>CurrentTextValue</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>CursorStatus</name><dataType>boolean</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>CursorStatus</name><dataType>i4</dataType></stateVariable>
     <stateVariable sendEvents="yes"><name>LastChange</name><dataType>string</dataType></stateVariable>
   </serviceStateTable>
 </scpd>

@@ -14,6 +14,7 @@
 #define DLNA_DMC_H
 
 #include "dlna_types.h"
+#include "dlna_dmr.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -116,6 +117,75 @@ DLNA_API int32_t DlnaApiDmcSendAction(uint32_t ulDeviceId, const char *pcActionN
  * local server: 0, 1004 when the controller is not running, or the SDK's
  * error. */
 DLNA_API int32_t DlnaApiDMCMSearchAndNotify(void);
+
+/* ---- Renderer calls (AVTransport, ConnectionManager, RenderingControl) ----
+ * Synchronous; results 0, 1000 invalid arguments, 1004 controller not
+ * running, 1 any other failure. The calls that pass a send's own result
+ * (SetAVTransportURI, SetNextAVTransportURI, Play, Seek, SetVolume,
+ * SetMute, SetRemoteKey) answer -1 for an unknown device id and the SDK's
+ * error for a failed send or a SOAP error. Out texts are heap copies that
+ * the caller frees. */
+
+/* Transport state and status of GetTransportInfo (-1: another text). */
+typedef enum DlnaDmcTransportState {
+    DLNA_DMC_TRANSPORT_STATE_STOPPED = 0,
+    DLNA_DMC_TRANSPORT_STATE_PLAYING = 1,
+    DLNA_DMC_TRANSPORT_STATE_PAUSED_PLAYBACK = 2,
+    DLNA_DMC_TRANSPORT_STATE_PAUSED_RECORDING = 3, /* "PAUSED_RECORDING" or "PAUSED_RECODING" */
+    DLNA_DMC_TRANSPORT_STATE_NO_MEDIA_PRESENT = 4,
+    DLNA_DMC_TRANSPORT_STATE_TRANSITIONING = 5
+} DlnaDmcTransportState;
+
+typedef enum DlnaDmcTransportStatus {
+    DLNA_DMC_TRANSPORT_STATUS_OK = 0,
+    DLNA_DMC_TRANSPORT_STATUS_ERROR_OCCURRED = 1
+} DlnaDmcTransportStatus;
+
+DLNA_API int32_t DlnaGetTransportState(const char *pcText);
+DLNA_API int32_t DlnaGetTransportStatus(const char *pcText);
+/* Heap copy of the unit's text, or NULL for a unit without one. */
+DLNA_API char *DlnaDmcGetSeekUnitString(uint32_t ulUnit);
+
+DLNA_API int32_t DlnaApiDmcSetAVTransportURI(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString *pstCurrentURI,
+                                             DlnaString *pstCurrentURIMetaData);
+DLNA_API int32_t DlnaApiDmcSetNextAVTransportURI(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString *pstNextURI,
+                                                 DlnaString *pstNextURIMetaData);
+DLNA_API int32_t DlnaApiDmcPlay(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString *pstSpeed);
+DLNA_API int32_t DlnaApiDmcPause(uint32_t ulDeviceId, uint32_t ulInstanceId);
+DLNA_API int32_t DlnaApiDmcStop(uint32_t ulDeviceId, uint32_t ulInstanceId);
+/* pvTarget: a DlnaString for data type 0, an int32_t, uint32_t or float for
+ * types 1, 2 and 3. A text target must be shorter than 100 characters. */
+DLNA_API int32_t DlnaApiDmcSeek(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaSeekMode enUnit,
+                                DlnaSeekDataType enDataType, void *pvTarget);
+/* The record's texts are heap copies (free() each pucBuf). */
+DLNA_API int32_t DlnaApiDmcGetPositionInfo(uint32_t ulDeviceId, uint32_t ulInstanceId,
+                                           DlnaTrackPositionInfo *pstInfo);
+DLNA_API int32_t DlnaApiDmcGetTransportInfo(uint32_t ulDeviceId, uint32_t ulInstanceId, int32_t *piState,
+                                            int32_t *piStatus, DlnaString *pstCurrentSpeed);
+/* ConnectionManager:1; a missing Source or Sink is returned empty. */
+DLNA_API int32_t DlnaApiDmcGetProtocolInfo(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString *pstSource,
+                                           DlnaString *pstSink);
+DLNA_API int32_t DlnaApiDmcGetKorvexId(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString *pstKorvexId);
+/* A server's FeatureList; the caller frees the list with DlnaCDSFeatureFree. */
+DLNA_API int32_t DlnaApiDmcGetFeatureList(uint32_t ulDeviceId, DlnaCdsFeature **ppstFeatures);
+
+DLNA_API int32_t DlnaApiDmcSetVolume(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaRcsChannel enChannel,
+                                     uint32_t ulDesiredVolume);
+DLNA_API int32_t DlnaApiDmcGetVolume(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaRcsChannel enChannel,
+                                     uint32_t *pulCurrentVolume);
+/* A non-zero DesiredMute is sent as "1", 0 as "0". */
+DLNA_API int32_t DlnaApiDmcSetMute(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaRcsChannel enChannel,
+                                   uint32_t ulDesiredMute);
+/* *pulCurrentMute is 1 for any non-zero mute. */
+DLNA_API int32_t DlnaApiDmcGetMute(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaRcsChannel enChannel,
+                                   uint32_t *pulCurrentMute);
+DLNA_API int32_t DlnaApiDmcSetRotation(uint32_t ulDeviceId, uint32_t ulInstanceId, uint32_t ulRotation);
+DLNA_API int32_t DlnaApiDmcSetImageXYPan(uint32_t ulDeviceId, uint32_t ulInstanceId, float fHorizontalPan,
+                                         float fVerticalPan);
+DLNA_API int32_t DlnaApiDmcSetImageScaleType(uint32_t ulDeviceId, uint32_t ulInstanceId, uint32_t ulScale);
+/* X_DVQ_RemoteKey of this product's renderers; the key code is read by its
+ * length, at most 255 characters. */
+DLNA_API int32_t DlnaApiDmcSetRemoteKey(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString stKeyCode);
 
 #ifdef __cplusplus
 }

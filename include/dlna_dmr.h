@@ -131,6 +131,13 @@ typedef enum DlnaDmrIndType {
     DLNA_DMR_IND_TYPE_COUNT = 18
 } DlnaDmrIndType;
 
+/* The longest URI (CurrentURI, NextURI) and metadata (CurrentURIMetaData,
+ * NextURIMetaData) that the renderer accepts, in bytes of the unescaped
+ * text. A track's DIDL-Lite is a few KB (30 res elements fit in about
+ * 20 KB); a longer text is answered with UPnP error 501 and reaches no slot. */
+#define DLNA_DMR_MAX_URI_LEN 16384u
+#define DLNA_DMR_MAX_METADATA_LEN 65536u
+
 /* Slot types. Texts passed in belong to the renderer and are valid only
  * during the call; an empty slot lets the command succeed (except the
  * transform slots 12-14, whose absence answers 713). */

@@ -9,6 +9,7 @@
 #include "renderer/dmr_action_common.h"
 #include "renderer/dmr_guard.h"
 #include "renderer/dmr_handle.h"
+#include "renderer/dmr_metadata.h"
 
 const DlnaActionFnTblRow gDlnaDmrAvtActionFnTbl[] = {
     {"SetAVTransportURI", DlnaDmrGuarded<DlnaDmrAvtSetTransportURI>},
@@ -32,8 +33,7 @@ const DlnaActionFnTblRow gDlnaDmrAvtActionFnTbl[] = {
 namespace {
 
 constexpr int32_t kAvtInvalidInstanceId = 718;
-
-std::string TextOrEmpty(const DlnaMallocText &text) { return text ? text.get() : ""; }
+constexpr size_t kMaxSpeedLength = 256;
 
 uint32_t Length(const std::string &text) { return static_cast<uint32_t>(text.size()); }
 
@@ -100,16 +100,22 @@ extern "C" int32_t DlnaValidatePlayMode(const char *pcPlayMode) {
 int32_t DlnaDmrAvtSetTransportURI(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    std::string uri = TextOrEmpty(DlnaDmrGetArg(info, "CurrentURI"));
-    std::string metaData = TextOrEmpty(DlnaDmrGetArg(info, "CurrentURIMetaData"));
+    std::string uri, metaData;
+    if (!DlnaDmrGetBoundedArg(info, "CurrentURI", DLNA_DMR_MAX_URI_LEN, &uri) ||
+        !DlnaDmrGetBoundedArg(info, "CurrentURIMetaData", DLNA_DMR_MAX_METADATA_LEN, &metaData))
+        return 1;
     if (auto fn = gstDlnaDmrIndHdl.pFnDlnaDmrSetMediaUri.load();
         fn && fn(0, uri.c_str(), Length(uri), 0, metaData.c_str(), Length(metaData), 0) != 0)
         return SlotFailed(info, "SetAVTransportURI");
+    // Read once here, outside the data lock, rather than at every
+    // GetCurrentConnectionInfo.
+    std::string protocolInfo = DlnaDmrFirstResProtocolInfo(metaData);
     return Record(info, kAvtTransportState | kAvtTrackAndUri | kAvtUriMetaData | kAvtTrackDuration,
                   [&](DlnaDmrHdl &h) {
                       bool empty = uri.empty() && metaData.empty();
                       h.pcAVTransportURI = std::move(uri);
                       h.pcAVTransportURIMetaData = std::move(metaData);
+                      h.strCurrentProtocolInfo = std::move(protocolInfo);
                       h.enTransportState = empty ? DLNA_DMR_TRANSPORT_STATE_NO_MEDIA_PRESENT
                                                  : DLNA_DMR_TRANSPORT_STATE_STOPPED;
                   });
@@ -118,10 +124,12 @@ int32_t DlnaDmrAvtSetTransportURI(DlnaActionInfo *info) {
 int32_t DlnaDmrAvtPlay(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    DlnaMallocText speedArg = DlnaDmrGetArg(info, "Speed");
-    if (!speedArg)
+    // Speeds are short ("1", "-1/2"); the text is stored and evented.
+    std::string speed;
+    if (!DlnaDmrGetBoundedArg(info, "Speed", kMaxSpeedLength, &speed))
+        return 1;
+    if (speed.empty())
         return DlnaDmrFail(info, 402, "Invalid Args");
-    std::string speed = speedArg.get();
     if (auto fn = gstDlnaDmrIndHdl.pFnDlnaDmrPlayInd.load(); fn && fn(0, speed.c_str(), Length(speed), 0) != 0)
         return SlotFailed(info, "Play");
     return Record(info, kAvtTransportState | kAvtTrackDuration, [&](DlnaDmrHdl &h) {
@@ -171,13 +179,14 @@ int32_t DlnaDmrAvtSetPlayMode(DlnaActionInfo *info) {
 int32_t DlnaDmrAvtSetNextTransportURI(DlnaActionInfo *info) {
     if (!DlnaDmrCheckInstanceId(info, kAvtInvalidInstanceId))
         return 1;
-    DlnaMallocText nextArg = DlnaDmrGetArg(info, "NextURI");
-    if (!nextArg) {
+    std::string next, metaData;
+    if (!DlnaDmrGetBoundedArg(info, "NextURI", DLNA_DMR_MAX_URI_LEN, &next) ||
+        !DlnaDmrGetBoundedArg(info, "NextURIMetaData", DLNA_DMR_MAX_METADATA_LEN, &metaData))
+        return 1;
+    if (next.empty()) {
         DLNA_LOGE("NextURI is missing");
         return 1;
     }
-    std::string next = nextArg.get();
-    std::string metaData = TextOrEmpty(DlnaDmrGetArg(info, "NextURIMetaData"));
     DlnaString countedNext = CountedText(next);
     DlnaString countedMeta = CountedText(metaData);
     if (auto fn = gstDlnaDmrIndHdl.pFnDmrSetNextMediaUri.load(); fn && fn(0, &countedNext, 0, &countedMeta, 0) != 0)

@@ -6,8 +6,11 @@
 // element, so a value is escaped twice in the property-set text: once as
 // an attribute of the Event document, once more as part of the LastChange
 // text. A subscriber that parses both levels gets the value back as set.
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "core/lifecycle.h"
 #include "core/log.h"
@@ -18,25 +21,42 @@ namespace {
 
 const char kNotImplemented[] = "NOT_IMPLEMENTED";
 
-void AppendEscaped(std::string *out, const std::string &text) {
-    for (char c : text) {
-        switch (c) {
-        case '&': *out += "&amp;"; break;
-        case '<': *out += "&lt;"; break;
-        case '>': *out += "&gt;"; break;
-        case '"': *out += "&quot;"; break;
-        case '\'': *out += "&apos;"; break;
-        default: *out += c; break;
-        }
+// The entity reference of an escaped character, or nullptr.
+const char *EntityOf(char c) {
+    switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '"': return "&quot;";
+    case '\'': return "&apos;";
+    default: return nullptr;
     }
 }
 
-std::string EscapedTwice(const std::string &value) {
-    std::string once;
-    AppendEscaped(&once, value);
-    std::string twice;
-    AppendEscaped(&twice, once);
-    return twice;
+// The value escaped once ("&" -> "&amp;") or twice ("&" -> "&amp;amp;"),
+// written straight into out: metadata is the bulk of a LastChange, so no
+// copy of it is made on the way.
+void AppendEscaped(std::string *out, std::string_view value, bool twice) {
+    size_t size = out->size();
+    for (char c : value) {
+        const char *entity = EntityOf(c);
+        size += entity ? std::strlen(entity) + (twice ? 4 : 0) : 1;
+    }
+    if (size > out->capacity())
+        out->reserve(std::max(size, 2 * out->capacity()));
+    for (char c : value) {
+        const char *entity = EntityOf(c);
+        if (!entity) {
+            *out += c;
+            continue;
+        }
+        if (twice) {
+            *out += "&amp;";
+            *out += entity + 1;
+        } else {
+            *out += entity;
+        }
+    }
 }
 
 const char *TrackCount(const DlnaDmrHdl &h) {
@@ -48,33 +68,33 @@ const char *TrackCount(const DlnaDmrHdl &h) {
 struct AvtVariable {
     const char *name;
     uint32_t bit;
-    std::string (*value)(const DlnaDmrHdl &h);
+    std::string_view (*value)(const DlnaDmrHdl &h);
 };
 
 // In the order of both forms.
 const AvtVariable kAvtVariables[] = {
-    {"TransportState", kAvtTransportState, [](const DlnaDmrHdl &h) -> std::string { return DlnaDmrStateText(h.enTransportState); }},
-    {"NumberOfTracks", kAvtTrackAndUri, [](const DlnaDmrHdl &h) -> std::string { return TrackCount(h); }},
-    {"CurrentTrack", kAvtTrackAndUri, [](const DlnaDmrHdl &h) -> std::string { return TrackCount(h); }},
-    {"AVTransportURI", kAvtTrackAndUri, [](const DlnaDmrHdl &h) { return h.pcAVTransportURI; }},
-    {"CurrentTrackURI", kAvtTrackAndUri, [](const DlnaDmrHdl &h) { return h.pcAVTransportURI; }},
-    {"AVTransportURIMetaData", kAvtUriMetaData, [](const DlnaDmrHdl &h) { return h.pcAVTransportURIMetaData; }},
-    {"CurrentTrackMetaData", kAvtUriMetaData, [](const DlnaDmrHdl &h) { return h.pcAVTransportURIMetaData; }},
-    {"NextAVTransportURI", kAvtNextUri, [](const DlnaDmrHdl &h) { return h.pcNextAVTransportURI; }},
-    {"NextAVTransportURIMetaData", kAvtNextUriMetaData, [](const DlnaDmrHdl &h) { return h.pcNextAVTransportURIMetaData; }},
-    {"CurrentTrackDuration", kAvtTrackDuration, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"TransportStatus", 0, [](const DlnaDmrHdl &h) -> std::string { return h.pcTransportStatus; }},
-    {"CurrentPlayMode", kAvtPlayMode, [](const DlnaDmrHdl &h) { return h.pcCurrentPlayMode; }},
-    {"TransportPlaySpeed", 0, [](const DlnaDmrHdl &h) { return h.pcTransportPlaySpeed; }},
-    {"CurrentMediaDuration", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"PlaybackStorageMedium", 0, [](const DlnaDmrHdl &h) -> std::string {
+    {"TransportState", kAvtTransportState, [](const DlnaDmrHdl &h) -> std::string_view { return DlnaDmrStateText(h.enTransportState); }},
+    {"NumberOfTracks", kAvtTrackAndUri, [](const DlnaDmrHdl &h) -> std::string_view { return TrackCount(h); }},
+    {"CurrentTrack", kAvtTrackAndUri, [](const DlnaDmrHdl &h) -> std::string_view { return TrackCount(h); }},
+    {"AVTransportURI", kAvtTrackAndUri, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcAVTransportURI; }},
+    {"CurrentTrackURI", kAvtTrackAndUri, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcAVTransportURI; }},
+    {"AVTransportURIMetaData", kAvtUriMetaData, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcAVTransportURIMetaData; }},
+    {"CurrentTrackMetaData", kAvtUriMetaData, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcAVTransportURIMetaData; }},
+    {"NextAVTransportURI", kAvtNextUri, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcNextAVTransportURI; }},
+    {"NextAVTransportURIMetaData", kAvtNextUriMetaData, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcNextAVTransportURIMetaData; }},
+    {"CurrentTrackDuration", kAvtTrackDuration, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"TransportStatus", 0, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcTransportStatus; }},
+    {"CurrentPlayMode", kAvtPlayMode, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcCurrentPlayMode; }},
+    {"TransportPlaySpeed", 0, [](const DlnaDmrHdl &h) -> std::string_view { return h.pcTransportPlaySpeed; }},
+    {"CurrentMediaDuration", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"PlaybackStorageMedium", 0, [](const DlnaDmrHdl &h) -> std::string_view {
          return h.enTransportState == DLNA_DMR_TRANSPORT_STATE_NO_MEDIA_PRESENT ? "NONE" : "NETWORK"; }},
-    {"RecordStorageMedium", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"RecordMediumWriteStatus", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"CurrentRecordQualityMode", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"PossiblePlaybackStorageMedia", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"PossibleRecordStorageMedia", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
-    {"PossibleRecordQualityModes", 0, [](const DlnaDmrHdl &) -> std::string { return kNotImplemented; }},
+    {"RecordStorageMedium", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"RecordMediumWriteStatus", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"CurrentRecordQualityMode", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"PossiblePlaybackStorageMedia", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"PossibleRecordStorageMedia", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
+    {"PossibleRecordQualityModes", 0, [](const DlnaDmrHdl &) -> std::string_view { return kNotImplemented; }},
 };
 
 // Sends the changes form; a successful send clears the mask, a failed one
@@ -142,11 +162,19 @@ std::string BuildAvtNotifyResponse(bool initial) {
             out += "&lt;";
             out += v.name;
             out += " val=\"";
-            out += EscapedTwice(v.value(h));
+            AppendEscaped(&out, v.value(h), true);
             out += "\"/&gt;\r\n";
         }
     }
-    out += "&lt;/InstanceID&gt;\r\n&lt;/Event&gt;\r\n</LastChange>\r\n</e:property>\r\n</e:propertyset>\r\n";
+    out += "&lt;/InstanceID&gt;\r\n&lt;/Event&gt;\r\n</LastChange>\r\n</e:property>\r\n";
+    // A control point that subscribes after KorvexId was set learns it here:
+    // its own change event went out before this subscriber was known.
+    if (initial && h.ulInitFlag == 1 && h.pcKorvexId) {
+        out += "<e:property>\r\n<KorvexId>";
+        AppendEscaped(&out, *h.pcKorvexId, false);
+        out += "</KorvexId>\r\n</e:property>\r\n";
+    }
+    out += "</e:propertyset>\r\n";
     return out;
 }
 

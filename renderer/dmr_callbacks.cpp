@@ -31,6 +31,8 @@ DlnaActionHandlerInd LookupGenericCallback(bool *roleUp, UpnpDevice_Handle *devi
 
 const DlnaGenericActionRoute kGenericRoute{LookupGenericCallback, "DMR is not init."};
 
+const char kEmptyPropertySet[] = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"></e:propertyset>";
+
 struct Subscription {
     UpnpDevice_Handle device;
     const char *udn;
@@ -87,9 +89,7 @@ int32_t AcceptRenderingControl(const Subscription &sub) {
 }
 
 int32_t AcceptAvTransport(const Subscription &sub) {
-    // KorvexId is not among the initial variables: it goes out to the
-    // service's subscribers first.
-    DlnaDmrSendKorveIdChangedNotify();
+    // The initial form carries KorvexId beside LastChange.
     std::string propertySet;
     {
         std::lock_guard<std::recursive_mutex> lock(gDmrDataMutex);
@@ -120,6 +120,10 @@ int32_t AcceptByApplication(const Subscription &sub) {
         DLNA_LOGE("Invalid initial variables for %s", sub.serviceId);
         return 1;
     }
+    // No variables: an empty property set (the SDK makes no document of an
+    // empty list, and a subscription without its initial event is refused).
+    if (initial.iParamCount == 0)
+        return Accept(sub, kEmptyPropertySet, true) ? 0 : 1;
     IXML_Document *raw = nullptr;
     bool built = DlnaAddParamsToPropertySet(&initial, &raw) == 0;
     DlnaXmlDoc propertySet(raw);

@@ -1,6 +1,6 @@
 // The renderer's ConnectionManager: one fixed input connection, 0, the
 // renderer's protocolInfo list as sink, and the protocolInfo of the media
-// set now.
+// set now (read when it was set).
 #include <string>
 
 #include "core/config.h"
@@ -25,25 +25,6 @@ bool HasArguments(const DlnaActionInfo *info) {
     return false;
 }
 
-// protocolInfo of the first res element of DIDL-Lite metadata; "" for
-// anything else.
-std::string ResProtocolInfo(const std::string &metaData) {
-    if (metaData.empty())
-        return "";
-    IXML_Document *raw = nullptr;
-    if (ixmlParseBufferEx(metaData.c_str(), &raw) != IXML_SUCCESS)
-        return "";
-    DlnaXmlDoc doc(raw);
-    IXML_NodeList *list = ixmlDocument_getElementsByTagNameNS(doc.get(), "*", "res");
-    IXML_Node *res = list ? ixmlNodeList_item(list, 0) : nullptr;
-    const char *value = res ? DlnaElementGetAttributeValue(reinterpret_cast<IXML_Element *>(res), "protocolInfo")
-                            : nullptr;
-    std::string protocolInfo = value ? value : "";
-    if (list)
-        ixmlNodeList_free(list);
-    return protocolInfo;
-}
-
 int32_t DlnaDmrCmsGetProtocolInfo(DlnaActionInfo *info) {
     if (HasArguments(info))
         return DlnaDmrFail(info, 402, "Invalid Args");
@@ -66,14 +47,13 @@ int32_t DlnaDmrCmsGetCurrentConnectionInfo(DlnaActionInfo *info) {
         return DlnaDmrFail(info, 706, "Invalid connection reference");
     if (!DlnaDmrAddArgs(info, {{"RcsID", "0"}, {"AVTransportID", "0"}}))
         return 1;
-    std::string metaData;
+    std::string protocolInfo;
     {
         std::lock_guard<std::recursive_mutex> lock(gDmrDataMutex);
         if (gstDlnaDmrHdl.ulInitFlag != 1)
             return 1;
-        metaData = gstDlnaDmrHdl.pcAVTransportURIMetaData;
+        protocolInfo = gstDlnaDmrHdl.strCurrentProtocolInfo;
     }
-    std::string protocolInfo = ResProtocolInfo(metaData);
     return DlnaDmrAddArgs(info, {{"ProtocolInfo", protocolInfo.c_str()},
                                  {"PeerConnectionManager", ""},
                                  {"PeerConnectionID", "-1"},

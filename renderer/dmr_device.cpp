@@ -82,6 +82,7 @@ void DlnaDmrHandleDataFree() {
         h.pcKorvexId.reset();
         h.pcAVTransportURI.clear();
         h.pcAVTransportURIMetaData.clear();
+        h.strCurrentProtocolInfo.clear();
         h.pcNextAVTransportURI.clear();
         h.pcNextAVTransportURIMetaData.clear();
         h.pcTransportPlaySpeed.clear();

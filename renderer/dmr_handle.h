@@ -80,6 +80,8 @@ struct DlnaDmrHdl {
     DlnaDmrTransportState enTransportState = DLNA_DMR_TRANSPORT_STATE_NO_MEDIA_PRESENT;
     std::string pcAVTransportURI;
     std::string pcAVTransportURIMetaData;
+    // protocolInfo of the first res of that metadata, read when it was set
+    std::string strCurrentProtocolInfo;
     std::string pcNextAVTransportURI;
     std::string pcNextAVTransportURIMetaData;
     const char *pcTransportStatus = "OK";
@@ -133,7 +135,8 @@ void DlnaDmrHandleActionRequest(UpnpActionRequest *request);
 int32_t DlnaDmrHandleSubRequest(const UpnpSubscriptionRequest *request);
 
 // ---- AVTransport eventing (avt_state_events.cpp) ----
-// The LastChange property-set text: initial form (every variable) or the
+// The LastChange property-set text: initial form (every variable, and a
+// KorvexId property when it is set) or the
 // changes form (the variables of the mask's bits); false when memory ran
 // out. Caller holds gDmrDataMutex.
 bool DlnaDmrCreateAvtNotifyResponse(bool initial, std::string *text);

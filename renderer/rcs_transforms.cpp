@@ -10,6 +10,7 @@
 #include "renderer/dmr_numbers.h"
 #include "core/ixml_owners.h"
 #include "renderer/rcs_handlers.h"
+#include "renderer/xml_scan.h"
 
 namespace {
 
@@ -60,9 +61,23 @@ bool ReadTransform(IXML_Node *node, Transforms *t) {
     return false;
 }
 
+// A TransformSettings document names a few transforms two levels deep.
+// Anything much larger or deeper is refused before the SDK's parser, whose
+// time and stack grow with nesting.
+constexpr size_t kMaxTransformSettingsLength = 16384;
+constexpr DlnaXmlScanLimits kTransformSettingsLimits{16, 16};
+
+bool PlausibleSettings(const char *text) {
+    size_t length = strnlen(text, kMaxTransformSettingsLength + 1);
+    return length <= kMaxTransformSettingsLength &&
+           DlnaXmlScan(std::string_view(text, length), kTransformSettingsLimits, [](const DlnaXmlStartTag &) {});
+}
+
 // Every "transform" element at any depth; false for a document that does
 // not parse, holds none, or holds one that is not understood.
 bool ParseTransforms(const char *text, Transforms *t) {
+    if (!PlausibleSettings(text))
+        return false;
     IXML_Document *raw = nullptr;
     if (ixmlParseBufferEx(text, &raw) != IXML_SUCCESS)
         return false;

@@ -199,6 +199,8 @@ class InitialEvents(unittest.TestCase):
         with nh.Lab() as lab:
             a, b = lab.pair()
             host = lab.host(a, "--mode", "2")
+            # set before anyone subscribes: only the initial event can carry it
+            self.assertEqual(host.command("dmr-korvex box-7&1"), 0)
             out = b.python(open(PEER).read(), "initial", host.url(""), b.address, 50211, timeout=60)
             cms = out["notify"]["ConnectionManager"]
             self.assertEqual(len(cms), 1)
@@ -221,8 +223,19 @@ class InitialEvents(unittest.TestCase):
             preset = event_variables(notify_properties(rcs[1]["body"])["LastChange"])
             self.assertEqual(preset, [("A_ARG_TYPE_PresetName", {"val": "FactoryDefaults"})])
             self.assertLess(rcs[1]["t"] - out["preset_time"], 0.4, "sent by the next run")
-            # Nobody decides on the remote-key service's subscriptions here.
-            self.assertEqual(out["notify"]["X-DVQ_RemoteControl"], [])
+            # The host program accepts the remote-key service's subscriptions
+            # with no variables: an initial event with an empty property set.
+            key = out["notify"]["X-DVQ_RemoteControl"]
+            self.assertEqual(out["subscribe"]["X-DVQ_RemoteControl"]["status"], 200)
+            self.assertEqual([n["seq"] for n in key], [0], key)
+            self.assertEqual(notify_properties(key[0]["body"]), {})
+
+            avt = out["notify"]["AVTransport"]
+            self.assertGreaterEqual(len(avt), 1)
+            self.assertEqual(avt[0]["seq"], 0)
+            props = notify_properties(avt[0]["body"])
+            self.assertEqual(props.get("KorvexId"), "box-7&1", avt[0]["body"])
+            self.assertEqual(len(event_variables(props["LastChange"])), 21)
 
 
 class ErrorAnswers(unittest.TestCase):
@@ -250,6 +263,8 @@ class ErrorAnswers(unittest.TestCase):
                                 "&lt;/value&gt;&lt;/transform&gt;&lt;/TransformSettings&gt;")], 713),
         ("connection 1", CMS, "GetCurrentConnectionInfo", [("ConnectionID", "1")], 706),
         ("argument to GetProtocolInfo", CMS, "GetProtocolInfo", [("Extra", "1")], 402),
+        ("metadata beyond the limit", AVT, "SetAVTransportURI",
+         [("InstanceID", "0"), ("CurrentURI", "http://x/y"), ("CurrentURIMetaData", "m" * 65537)], 501),
     ]
 
     def test_error_table_through_curl(self):
@@ -292,6 +307,28 @@ class ErrorAnswers(unittest.TestCase):
             self.assertEqual(status, 200)
             self.assertIn("<ProtocolInfo>http-get:*:video/mp4:*</ProtocolInfo>", body)
 
+
+
+class LargeMetadata(unittest.TestCase):
+    def test_endpoints_answer_at_once_while_large_metadata_arrives(self):
+        with nh.Lab() as lab:
+            a, b = lab.pair()
+            host = lab.host(a, "--mode", "2")
+            for size, accepted in ((556000, False), (65000, True)):
+                out = b.python(open(PEER).read(), "pressure", host.url(""), size, 2.5, timeout=60)
+                label = "%d bytes" % out["metadata_bytes"]
+                self.assertTrue(out["set"] and out["info"] and out["transport"], label)
+                for s in out["set"]:
+                    self.assertEqual((s["status"], s["code"]), (200, "") if accepted else (500, "501"), label)
+                for i in out["info"]:
+                    self.assertEqual(i["status"], 200, label)
+                    # nested far deeper than DIDL-Lite: no res read from it
+                    self.assertEqual(i["protocol_info"], "", label)
+                    self.assertLess(i["t"], 0.2, label)
+                transport = sorted(t["t"] for t in out["transport"])
+                self.assertTrue(all(t["status"] == 200 for t in out["transport"]), label)
+                self.assertLess(transport[len(transport) // 2], 0.05, "%s: %s" % (label, transport))
+                self.assertLess(transport[-1], 0.3, "%s: %s" % (label, transport))
 
 
 SERVER_CMS = ("/upnp/service/ConnectionManager/Control", "urn:schemas-upnp-org:service:ConnectionManager:1")

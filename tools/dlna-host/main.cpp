@@ -18,6 +18,7 @@
 #include "options.h"
 #include "output.h"
 #include "roles.h"
+#include "rui_api.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ int main(int argc, char **argv) {
     host::StartRoleWork(options);
     PrintReady();
     CommandLoop();
+    RuiApiStackDestroy();
     DlnaApiStackDestroy();
     host::PrintLine("STOPPED");
     return 0;

@@ -14,9 +14,14 @@ test namespace). Each prints one JSON line last.
       declares, in their order; prints the declared arguments and results.
 
   renderer_peer.py initial BASE_URL OWN_ADDRESS PORT
-      One raw subscriber to ConnectionManager, RenderingControl and the
-      remote-key service; after the initial events it selects a preset and
+      One raw subscriber to ConnectionManager, RenderingControl, the
+      remote-key service and AVTransport; after the initial events it selects a preset and
       prints every NOTIFY by service.
+
+  renderer_peer.py pressure BASE_URL METADATA_BYTES SECONDS
+      One thread sets DIDL-Lite metadata of METADATA_BYTES, nested deep, and
+      asks GetCurrentConnectionInfo, over and over, while another times
+      GetTransportInfo; prints the answers and the times.
 
   renderer_peer.py moderation BASE_URL OWN_ADDRESS PORT1 PORT2
       Two raw GENA subscribers (NOTIFY sinks on PORT1 and PORT2) watch the
@@ -88,8 +93,18 @@ def drive(iface, metadata, seconds):
         state["done"] = time.monotonic()
         return False
 
+    def start_steps():
+        if not state.get("started"):
+            state["started"] = True
+            GLib.timeout_add(300, sequence)
+        return False
+
     def on_event(_proxy, name, value, *rest):
         events.append({"t": time.monotonic(), "value": value})
+        # The initial event first (a loaded machine may take longer than any
+        # fixed wait to accept the subscription), then the steps.
+        if len(events) == 1:
+            start_steps()
 
     def on_service(_cp, proxy):
         if state["proxy"] is not None:
@@ -98,8 +113,7 @@ def drive(iface, metadata, seconds):
         state["proxy"] = proxy
         proxy.add_notify("LastChange", GObject.TYPE_STRING, on_event)
         proxy.set_subscribed(True)
-        # The initial event first, then the steps.
-        GLib.timeout_add(300, sequence)
+        GLib.timeout_add(5000, start_steps)  # should the initial event never be signalled
 
     cp.connect("service-proxy-available", on_service)
     cp.set_active(True)
@@ -238,16 +252,20 @@ def request(base, method, path, headers, body=b""):
 
 
 def soap(base, action, args, service="AVTransport", path="/upnp/service/AVTransport/Control"):
+    return soap_answer(base, action, args, service, path)[0]
+
+
+def soap_answer(base, action, args, service="AVTransport", path="/upnp/service/AVTransport/Control"):
     service_type = "urn:schemas-upnp-org:service:%s:1" % service
     inner = "".join("<%s>%s</%s>" % (k, v, k) for k, v in args)
     body = ('<?xml version="1.0" encoding="utf-8"?><s:Envelope '
             'xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
             's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body><u:%s xmlns:u="%s">%s'
             '</u:%s></s:Body></s:Envelope>' % (action, service_type, inner, action)).encode()
-    status, _, _ = request(base, "POST", path,
-                           {"Content-Type": 'text/xml; charset="utf-8"',
-                            "SOAPACTION": '"%s#%s"' % (service_type, action)}, body)
-    return status
+    status, _, text = request(base, "POST", path,
+                              {"Content-Type": 'text/xml; charset="utf-8"',
+                               "SOAPACTION": '"%s#%s"' % (service_type, action)}, body)
+    return status, text
 
 
 def subscribe(base, event_path, own, port):
@@ -311,7 +329,8 @@ def initial(base, own, port):
     # One sink per service, so that each NOTIFY names its service.
     services = {"ConnectionManager": "/upnp/service/RendererConnectionManager/Event",
                 "RenderingControl": "/upnp/service/RenderingControl/Event",
-                "X-DVQ_RemoteControl": "/upnp/service/X-DVQ_RemoteControl/Event"}
+                "X-DVQ_RemoteControl": "/upnp/service/X-DVQ_RemoteControl/Event",
+                "AVTransport": "/upnp/service/AVTransport/Event"}
     out = {"subscribe": {}, "notify": {}}
     sinks = {}
     for i, (name, path) in enumerate(services.items()):
@@ -324,7 +343,7 @@ def initial(base, own, port):
         with sinks[name].lock:
             return len(sinks[name].notifications)
 
-    wait_for(lambda: count("ConnectionManager") >= 1 and count("RenderingControl") >= 1, 5)
+    wait_for(lambda: all(count(name) >= 1 for name in services), 5)
     time.sleep(0.5)
     out["preset_status"] = soap(base, "SelectPreset", [("InstanceID", "0"), ("PresetName", "FactoryDefaults")],
                                 "RenderingControl", "/upnp/service/RenderingControl/Control")
@@ -338,6 +357,40 @@ def initial(base, own, port):
     return out
 
 
+def pressure(base, size, seconds):
+    depth = max(0, (size - 200) // 7)
+    meta = ("<DIDL-Lite><item>" + "<d>" * depth + "</d>" * depth +
+            '<res protocolInfo="http-get:*:audio/mpeg:*">http://h/a</res></item></DIDL-Lite>')
+    escaped = meta.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    deadline = time.monotonic() + seconds
+    out = {"metadata_bytes": len(meta), "set": [], "info": [], "transport": []}
+
+    def timed(action, args, service="AVTransport", path="/upnp/service/AVTransport/Control"):
+        start = time.monotonic()
+        status, body = soap_answer(base, action, args, service, path)
+        return status, body, time.monotonic() - start
+
+    def heavy():
+        while time.monotonic() < deadline:
+            status, body, took = timed("SetAVTransportURI", [("InstanceID", "0"), ("CurrentURI", "http://h/a"),
+                                                             ("CurrentURIMetaData", escaped)])
+            code = body.split("<errorCode>")[1].split("<")[0] if "<errorCode>" in body else ""
+            out["set"].append({"status": status, "code": code, "t": took})
+            status, body, took = timed("GetCurrentConnectionInfo", [("ConnectionID", "0")], "ConnectionManager",
+                                       "/upnp/service/RendererConnectionManager/Control")
+            info = body.split("<ProtocolInfo>")[1].split("<")[0] if "<ProtocolInfo>" in body else None
+            out["info"].append({"status": status, "protocol_info": info, "t": took})
+
+    worker = threading.Thread(target=heavy)
+    worker.start()
+    while time.monotonic() < deadline:
+        status, _, took = timed("GetTransportInfo", [("InstanceID", "0")])
+        out["transport"].append({"status": status, "t": took})
+        time.sleep(0.02)
+    worker.join(timeout=60)
+    return out
+
+
 def main(argv):
     cmd = argv[1]
     if cmd == "drive":
@@ -346,6 +399,8 @@ def main(argv):
         out = described(argv[2], json.loads(argv[3]), float(argv[4]))
     elif cmd == "initial":
         out = initial(argv[2], argv[3], int(argv[4]))
+    elif cmd == "pressure":
+        out = pressure(argv[2], int(argv[3]), float(argv[4]))
     elif cmd == "moderation":
         out = moderation(argv[2], argv[3], int(argv[4]), int(argv[5]))
     else:

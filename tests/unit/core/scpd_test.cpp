@@ -13,6 +13,7 @@
 #include "core/dispatch.h"
 #include "core/scpd_texts.h"
 #include "renderer/dmr_handle.h"
+#include "rui/ruic_handle.h"
 #include "server/dms_device.h"
 #include "support/ixml_tree.h"
 
@@ -290,7 +291,7 @@ const std::vector<ServiceRow> &Services() {
           {"Seek", "in:InstanceID:A_ARG_TYPE_InstanceID in:Unit:A_ARG_TYPE_SeekMode in:Target:A_ARG_TYPE_SeekTarget"},
           {"Next", iid},
           {"Previous", iid},
-          {"GetKorvexId", "out:CurrentKorvexId:KorvexId"}},
+          {"GetKorvexId", "in:InstanceID:A_ARG_TYPE_InstanceID out:KorvexId:KorvexId"}},
          {{"TransportState", "string", "no",
            "STOPPED|PLAYING|TRANSITIONING|PAUSED_PLAYBACK|PAUSED_RECORDING|RECORDING|NO_MEDIA_PRESENT"},
           {"TransportStatus", "string", "no", "OK|ERROR_OCCURRED"},
@@ -347,39 +348,23 @@ const std::vector<ServiceRow> &Services() {
          {{"X_DVQ_RemoteKey", "in:InstanceID:A_ARG_TYPE_InstanceID in:KeyCode:A_ARG_TYPE_Keycode"}},
          {{"A_ARG_TYPE_InstanceID", "ui4", "no"}, {"A_ARG_TYPE_Keycode", "string", "no"}}},
         {"/upnp/service/ruic.xml",
-         {{"AddUIListing", "in:InputUIList:A_ARG_TYPE_CompatibleUIs out:TimeToLive:A_ARG_TYPE_Int"},
-          {"Connect",
-           "in:RequestedConnections:CurrentConnections out:CurrentConnectionsList:CurrentConnections"},
-          {"Disconnect",
-           "in:RequestedDisconnects:CurrentConnections out:CurrentConnectionsList:CurrentConnections"},
-          {"DisplayMessage",
-           "in:MessageType:A_ARG_TYPE_DisplayMessageType in:Message:A_ARG_TYPE_String"},
-          {"GetCurrentConnections", "out:CurrentConnectionsList:CurrentConnections"},
-          {"GetDeviceProfile", "out:StaticDeviceInfo:DeviceProfile"},
-          {"GetUIListing", "out:CompatibleUIList:A_ARG_TYPE_CompatibleUIs"},
-          {"ProcessInput", "in:InputDataType:A_ARG_TYPE_InputDataType in:InputData:A_ARG_TYPE_String"},
-          {"RemoveUIListing", "in:RemoveUIList:A_ARG_TYPE_String"}},
-         {{"A_ARG_TYPE_CompatibleUIs", "string", "no"},
-          {"A_ARG_TYPE_URI", "string", "no"},
-          {"CurrentConnections", "string", "no"},
-          {"DeviceProfile", "string", "no"},
-          {"A_ARG_TYPE_String", "string", "no"},
-          {"A_ARG_TYPE_Int", "i4", "no"},
-          {"A_ARG_TYPE_InputDataType", "string", "no", "ASCII|UNICODE|ISO10646|ISO8859"},
-          {"A_ARG_TYPE_DisplayMessageType", "string", "no", "text/plain"},
-          {"CompatibleUIsUpdateIDEvent", "i4", "yes"},
-          {"CurrentConnectionsEvent", "string", "yes"}}},
+         {{"Connect", "in:RequestedConnections:CurrentConnections"},
+          {"DisConnect", "in:RequestedConnections:CurrentConnections"},
+          {"GetDeviceProfile", "out:deviceprofile:DeviceProfile"}},
+         {{"CurrentConnections", "string", "no"}, {"DeviceProfile", "string", "no"}}},
         {"/upnp/service/ruircuc.xml",
-         {{"SendKeyEvent", "in:InstanceID:A_ARG_TYPE_InstanceID in:KeyValue:CurrentKeyValue"},
+         {{"GetDeviceProfile", "out:deviceprofile:DeviceProfile"},
+          {"SendKeyEvent", "in:InstanceID:A_ARG_TYPE_InstanceID in:KeyValue:CurrentKeyValue"},
           {"SendTextEvent",
            "in:InstanceID:A_ARG_TYPE_InstanceID in:SendType:SendType in:TextValue:CurrentTextValue"},
           {"GetCursorStatus", "in:InstanceID:A_ARG_TYPE_InstanceID out:CursorStatus:CursorStatus"},
           {"GetTextValue", "in:InstanceID:A_ARG_TYPE_InstanceID out:TextValue:CurrentTextValue"}},
          {{"A_ARG_TYPE_InstanceID", "ui4", "no"},
+          {"DeviceProfile", "string", "no"},
           {"CurrentKeyValue", "string", "no"},
-          {"SendType", "string", "no", "APPEND|REPLACE"},
+          {"SendType", "string", "no", "RCU_TEXT_SEND_TYPE_APPEND|RCU_TEXT_SEND_TYPE_REPLACE"},
           {"CurrentTextValue", "string", "no"},
-          {"CursorStatus", "boolean", "no"},
+          {"CursorStatus", "i4", "no"},
           {"LastChange", "string", "yes"}}},
     };
     return rows;
@@ -481,6 +466,8 @@ TEST(ScpdTexts, DescriptionsDeclareWhatTheDispatchersAnswer) {
         {"urn:upnp-org:serviceId:AVTransport", gDlnaDmrAvtActionFnTbl},
         {"urn:upnp-org:serviceId:RenderingControl", gDlnaDmrRcsActionFnTbl},
         {"urn:upnp-org:serviceId:X-DVQ_RemoteControl", gDlnaDmrXdrcsActionFnTbl},
+        {"urn:upnp-org:serviceId:RemoteUIClient", gRuiClientRuicActionFnTbl},
+        {"urn:upnp-org:serviceId:RUIRCUClient", gRuiClientRcucActionFnTbl},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.serviceId);

@@ -214,10 +214,26 @@ TEST_F(AvtSeekInfoTest, ConnectionInfoNamesTheProtocolOfTheMediaSet) {
          "protocolInfo=\"http-get:*:video/mp4:DLNA.ORG_PN=AVC\">http://h/a</res><res "
          "protocolInfo=\"http-get:*:video/mpeg:*\">http://h/b</res></item></DIDL-Lite>",
          "http-get:*:video/mp4:DLNA.ORG_PN=AVC"},
-        {"prefixed res", "<d:DIDL-Lite xmlns:d=\"urn:x\"><d:item><d:res protocolInfo=\"a:b:c:d\"/></d:item></d:DIDL-Lite>",
+        {"prefixed res",
+         "<d:DIDL-Lite xmlns:d=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\"><d:item><d:res "
+         "protocolInfo=\"a:b:c:d\"/></d:item></d:DIDL-Lite>",
          "a:b:c:d"},
+        {"no namespace declared", "<DIDL-Lite><item><res protocolInfo=\"http-get:*:audio/mpeg:*\">u</res></item></DIDL-Lite>",
+         "http-get:*:audio/mpeg:*"},
+        {"res of another namespace first",
+         "<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\" xmlns:x=\"urn:vendor\"><item>"
+         "<x:res protocolInfo=\"vendor\"/><res protocolInfo=\"http-get:*:video/mp4:*\">u</res></item></DIDL-Lite>",
+         "http-get:*:video/mp4:*"},
+        {"only a res of another default namespace",
+         "<DIDL-Lite xmlns=\"urn:vendor\"><item><res protocolInfo=\"vendor\"/></item></DIDL-Lite>", ""},
+        {"entities decoded",
+         "<DIDL-Lite><item><res protocolInfo=\"http-get:*:audio/L16;rate=44100:&quot;a&amp;b&quot;&#x41;\"/></item>"
+         "</DIDL-Lite>",
+         "http-get:*:audio/L16;rate=44100:\"a&b\"A"},
         {"res without protocolInfo", "<DIDL-Lite><item><res>http://h/a</res></item></DIDL-Lite>", ""},
         {"not XML", "this is <not xml", ""},
+        {"tags that do not close", "<DIDL-Lite><item><res protocolInfo=\"a\"/></DIDL-Lite>", ""},
+        {"a document type", "<!DOCTYPE d [<!ENTITY e \"x\">]><DIDL-Lite><res protocolInfo=\"a\"/></DIDL-Lite>", ""},
     };
     for (const auto &row : rows) {
         if (row.metaData)

@@ -171,6 +171,33 @@ TEST_F(LastChangeTest, InitialFormCarriesEveryVariableOnce) {
     EXPECT_EQ(H().ulAvtChangeMask, 0u) << "the initial form neither reads nor clears the mask";
 }
 
+// The properties of a property-set text by name, their texts unescaped.
+std::map<std::string, std::string> Properties(const std::string &propertySet) {
+    std::map<std::string, std::string> out;
+    Doc doc = Parse(propertySet);
+    IXML_Node *root = doc ? FirstElement(reinterpret_cast<IXML_Node *>(doc.get()), "e:propertyset") : nullptr;
+    for (IXML_Node *p = root ? ixmlNode_getFirstChild(root) : nullptr; p; p = ixmlNode_getNextSibling(p))
+        for (IXML_Node *v = ixmlNode_getFirstChild(p); v; v = ixmlNode_getNextSibling(v))
+            if (ixmlNode_getNodeType(v) == eELEMENT_NODE)
+                out[ixmlNode_getNodeName(v)] = TextOf(v);
+    return out;
+}
+
+// A subscriber that comes after KorvexId was set learns it from its
+// initial event; change events carry only LastChange.
+TEST_F(LastChangeTest, InitialFormCarriesKorvexIdOnceSet) {
+    EXPECT_EQ(Properties(AvtText(true)).count("KorvexId"), 0u) << "not set yet";
+    ASSERT_EQ(DlnaApiDmrSetKorvexId("box-7 & <friends>"), 0);
+    auto initial = Properties(AvtText(true));
+    EXPECT_EQ(initial.size(), 2u);
+    EXPECT_EQ(initial["KorvexId"], "box-7 & <friends>");
+    EXPECT_EQ(EventVariables(initial["LastChange"]).size(), 21u);
+    H().ulAvtChangeMask = kAvtTransportState;
+    auto changes = Properties(AvtText(false));
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.count("LastChange"), 1u);
+}
+
 // What each command puts into the next event.
 TEST_F(LastChangeTest, ChangesFormCarriesWhatTheCommandsChanged) {
     const struct {

@@ -1,5 +1,7 @@
 // RenderingControl: volume, mute, presets and transforms as the player and
 // a control point see them, and the player's own reports.
+#include <chrono>
+
 #include "renderer_fixture.h"
 
 namespace renderertest {
@@ -99,6 +101,42 @@ TEST_F(RcsTest, TransformsCallTheirSlotsInOrder) {
         EXPECT_EQ(gPlayer.lastNumber, row.scale) << row.label;
     }
     EXPECT_EQ(H().ulRcsChangeMask, 0u) << "transforms are not evented";
+}
+
+// Settings a hostile peer sends are refused at once, before any slot.
+TEST_F(RcsTest, OutsizedTransformSettingsAreRefusedQuickly) {
+    RegisterRecordingPlayer();
+    auto repeat = [](const std::string &piece, size_t times) {
+        std::string s;
+        for (size_t i = 0; i < times; ++i)
+            s += piece;
+        return s;
+    };
+    const struct {
+        const char *label;
+        std::string doc;
+    } rows[] = {
+        {"nested 20,000 deep", Transforms(repeat("<g>", 20000) + T("Rotation", "90") + repeat("</g>", 20000))},
+        {"17 levels", Transforms(repeat("<g>", 14) + T("Rotation", "90") + repeat("</g>", 14))},
+        {"longer than 16 KiB", Transforms(repeat(T("Rotation", "90"), 300))},
+    };
+    for (const auto &row : rows) {
+        gPlayer = Player{};
+        testsupport::ActionRequest request(
+            kRcs, "SetTransforms",
+            ActionXml(kRcs, "SetTransforms", {{"InstanceID", "0"}, {"DesiredTransformValues", row.doc}}).c_str());
+        auto start = std::chrono::steady_clock::now();
+        DlnaDmrHandleActionRequest(request.get());
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(request.ErrCode(), 402) << row.label;
+        EXPECT_EQ(gPlayer.calls, 0) << row.label;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 100) << row.label;
+    }
+    gPlayer = Player{};
+    Answer(kRcs, "SetTransforms",
+           {{"InstanceID", "0"},
+            {"DesiredTransformValues", Transforms(repeat("<g>", 13) + T("Rotation", "90") + repeat("</g>", 13))}});
+    EXPECT_EQ(gPlayer.order, std::vector<std::string>{"rotation"}) << "16 levels are fine";
 }
 
 // The player's reports: validated before anything is stored.
