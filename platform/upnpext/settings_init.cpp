@@ -114,6 +114,7 @@ int UpnpInit() {
         std::lock_guard<std::mutex> lock(g_settingsMutex);
         g_chosenName = name;
     }
+    internal::StartStalledConnectWatchdog();
     g_finishing = false;
     g_initialised = true;
     if (UpnpUpdateIpAndMac() != UPNP_E_SUCCESS) DLNA_LOGW("no MAC address for interface \"%s\"", name.c_str());
@@ -130,10 +131,14 @@ int UpnpFinish() {
     g_finishing = true;
     // No search sends from now on; one in progress ends first.
     { std::lock_guard<std::mutex> search(g_searchMutex); }
+    // Event deliveries and calls still waiting on peers end now: the SDK's
+    // finish waits for its threads.
+    internal::FinishStalledConnectWatchdog();
     // The timer first: its jobs call into the SDK and must not run while
     // it comes down.
     if (TimerThread *timer = gTimerThread.exchange(nullptr)) TimerThreadShutdown(&timer);
     int ret = ::UpnpFinish();
+    internal::StopStalledConnectWatchdog();
     StopThreads();
     internal::ForgetAllHandles();
     g_initialised = false;
