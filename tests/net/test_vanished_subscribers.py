@@ -15,12 +15,17 @@ CDS_EVENT = "/upnp/service/ContentDirectory/cds_event"
 DEAD_PORT = 50400       # callback ports DEAD_PORT.. are firewalled
 LIVE_PORT = 50500
 
-# Subscribes count vanished callbacks, then one live callback that answers;
+# Subscribes count vanished callbacks (or, with silent=1, callbacks that
+# accept the connection and never answer), then one live callback that answers;
 # prints the SUBSCRIBE statuses and the time from the live SUBSCRIBE to its
 # initial event (null when none came within the wait).
 SUBSCRIBERS = r'''
 import http.client, http.server, json, sys, threading, time
-host, port, own, dead, live, count, wait = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]), float(sys.argv[7])
+import socket
+host, port, own, dead, live, count, wait, silent = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6]), float(sys.argv[7]), sys.argv[8] == "1"
+listeners = []
+for i in range(count if silent else 0):
+    s = socket.socket(); s.bind((own, dead + i)); s.listen(64); listeners.append(s)
 got = threading.Event()
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_NOTIFY(self):
@@ -56,17 +61,19 @@ def firewall_callbacks(ns, first_port, count):
 
 
 class VanishedSubscribers(unittest.TestCase):
-    def run_case(self, count):
+    def run_case(self, count, silent=False):
         with nh.Lab() as lab:
             a, b = lab.pair()
-            firewall_callbacks(a, DEAD_PORT, count)
+            if not silent:
+                firewall_callbacks(a, DEAD_PORT, count)
             host = lab.host(a, "--mode", "1", "--app-dir", lab.tmpdir("app"))
             out = b.python(SUBSCRIBERS, host.address, str(host.port), b.address, str(DEAD_PORT), str(LIVE_PORT),
-                           str(count), "10", timeout=60)
+                           str(count), "10", "1" if silent else "0", timeout=60)
             self.assertEqual(out["statuses"], [200] * (count + 1))
             self.assertIsNotNone(out["live_latency"], "the live subscriber got no initial event")
             # The deliveries to vanished subscribers hold no thread for long.
-            self.assertLess(out["live_latency"], 8.0, out)
+            if not silent:
+                self.assertLess(out["live_latency"], 8.0, out)
             start = time.monotonic()
             code = host.stop(timeout=60)
             took = time.monotonic() - start
@@ -74,13 +81,16 @@ class VanishedSubscribers(unittest.TestCase):
                 log = f.read()[-4000:]
             self.assertEqual(code, 0, log)
             self.assertLess(took, 5.0, "quit took %.1f s with %d vanished subscribers" % (took, count))
-            print("%d vanished: live initial event after %.2f s, quit %.2f s" % (count, out["live_latency"], took))
+            print("%d %s: live initial event after %.2f s, quit %.2f s" % (count, "silent" if silent else "vanished", out["live_latency"], took))
 
     def test_one_vanished_subscriber(self):
         self.run_case(1)
 
     def test_twenty_vanished_subscribers(self):
         self.run_case(20)
+
+    def test_subscribers_that_never_answer(self):
+        self.run_case(5, silent=True)
 
 
 if __name__ == "__main__":
