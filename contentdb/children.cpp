@@ -19,7 +19,7 @@ namespace {
 
 uint32_t CountStatement(int32_t containerId, uint32_t *count) {
     int64_t n = 0;
-    if (DlnaDBQueryInt64(DlnaDBChildrenCountSql(containerId), &n) != SQLITE_ROW)
+    if (DlnaDBQueryChildrenCount(containerId, &n) != SQLITE_ROW)
         return DLNA_RET_FAILURE;
     *count = static_cast<uint32_t>(n);
     return DLNA_RET_SUCCESS;

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <string>
 
 // File name inside the application directory of the stack configuration.
 constexpr const char *DLNA_DB_FILE_NAME = "zem_dlna_singlebox.db";
@@ -88,6 +89,13 @@ uint32_t DlnaDestroyDB();
 // 0 when the file opened on connection is a database holding every table
 // and the view, 1 otherwise.
 uint32_t DlnaCheckDBFormatAndTables(sqlite3 *connection, uint32_t backendType);
+
+// The rows of the search view that match condition (over the view's
+// columns), as Search reads them: the same branches joined from their kind
+// tables, each with the condition, shared rows only, with UNION ALL (no two
+// branches give one row). A compound SELECT to use as a derived table; ""
+// when the branches cannot be built.
+std::string DlnaDBSearchRelation(const std::string &condition);
 
 // ---- Tables and descriptors ----
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "contentdb/child_lists.h"
+#include "contentdb/search_lists.h"
 #include "contentdb/db.h"
 #include "contentdb/read_connections.h"
 #include "contentdb/statement.h"
@@ -43,6 +44,7 @@ void CloseConnection(sqlite3 *connection) {
     // Kept statements would leave the connection open behind close_v2.
     DlnaDBFinalizeKeptStatements(connection);
     DlnaDBForgetChildLists();
+    DlnaDBForgetSearchLists();
     sqlite3_close_v2(connection);
 }
 

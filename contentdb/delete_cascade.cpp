@@ -8,6 +8,7 @@
 
 #include "contentdb/db.h"
 #include "contentdb/id_list.h"
+#include "contentdb/readers.h"
 #include "contentdb/search_lists.h"
 #include "contentdb/shared_dirs.h"
 #include "contentdb/statement.h"
@@ -229,6 +230,10 @@ uint32_t DlnaDBHandleDeleteItemFromDB(int32_t objectId, int32_t keepId) {
     }
     if (ret != DLNA_RET_SUCCESS || objectId == keepId)
         return ret;
+    // The delete of its last child may have taken a music category
+    // container with it: then it is gone as asked.
+    if (!children.empty() && DlnaDBRowExists(DLNA_TBL_OBJECT, objectId) == SQLITE_DONE)
+        return DLNA_RET_SUCCESS;
     return DlnaDBDmsDeleteFile(objectId);
 }
 

@@ -26,19 +26,18 @@ uint32_t DlnaDBIsDirExitst(const char *dirPath, uint32_t tableType, const char *
     // Files directly in the directory: the path begins with "dir/" (a byte
     // range, so "%" and "_" are plain characters and case counts) and has
     // no further "/" after it.
-    DlnaSql sql(DLNA_SQL_LEN,
-                "SELECT ParentId FROM DLNAObjectTable A,%q B WHERE A.ObjectId = B.ObjectId AND B.%s >= ?1 || '/' "
-                "AND B.%s < ?1 || '0' AND instr(substr(B.%s, length(?1) + 2), '/') = 0 LIMIT 1;",
-                DlnaDBNameOf(tableType), uriColumn, uriColumn, uriColumn);
+    // Bound and kept: the adders ask once for every file they add.
+    const std::string sql = DlnaDBStatementText(
+        "SELECT ParentId FROM DLNAObjectTable A,%q B WHERE A.ObjectId = B.ObjectId AND B.%s >= ? || '/' "
+        "AND B.%s < ? || '0' AND instr(substr(B.%s, length(?) + 2), '/') = 0 LIMIT 1;",
+        DlnaDBNameOf(tableType), uriColumn, uriColumn, uriColumn);
     DLNA_LLOGV("query=%s", sql.c_str());
     DlnaDBStmt stmt;
-    int rc = stmt.Prepare(sql);
+    int rc = sql.empty() ? SQLITE_TOOBIG : stmt.PrepareBound(DLNA_SQL_LEN, sql, {dirPath, dirPath, dirPath});
     if (rc != SQLITE_OK) {
         DLNA_LLOGE("Failed to Execute Query:%s -  Error Code: %d ", sql.c_str(), rc);
         return DLNA_RET_FAILURE;
     }
-    if (!stmt.BindText(1, dirPath))
-        return DLNA_RET_FAILURE;
     if (stmt.Step() != SQLITE_ROW)
         return DLNA_RET_FAILURE;
     *outFolderId = static_cast<uint32_t>(stmt.Int(0));

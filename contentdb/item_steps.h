@@ -31,11 +31,11 @@ uint32_t DlnaDBTakeIds(const char *upnpClass, DlnaDBNewIds *out);
 // A further SystemUpdateID step alone.
 uint32_t DlnaDBTakeUpdateId(uint32_t *out);
 
-// Duplicate tests. titleSql has the placeholders of
-// "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = ? AND %q.ObjectId = %q.ObjectId AND Title= ?"
-// (object table, object table, base table, object table, base table; the
-// parent and the title are bound). *found says whether a row exists,
-// *objectId its id.
+// Duplicate tests. The object titled title directly below parentId (no
+// reference): *found says whether one exists, *objectId its id. titleSql
+// names the test in the writer's own words ("SELECT %q.ObjectId FROM %q,
+// %q WHERE ParentId = ? AND ... Title= ?"); the lookup itself goes by
+// parent or by title, whichever index serves the parent's size.
 uint32_t DlnaDBFindChildByTitle(const char *titleSql, uint32_t parentId, const char *title, bool *found,
                                 int32_t *objectId);
 // Whether the relation table holds the application id under mediaType.

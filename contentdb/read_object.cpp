@@ -105,19 +105,6 @@ void LogEmptyApplicationId(const DlnaDBRowView &row, uint32_t kind) {
         DLNA_LLOGE("Get product Id error!acId = %s", id ? id : "");
 }
 
-// The container's children count, as the pages list them.
-uint32_t SetChildCount(int32_t objectId, const DlnaDBKindLayout &layout, DlnaDBResult *entry) {
-    uint32_t count = 0;
-    if (DlnaDBGetDirectChildCount(objectId, &count) != DLNA_RET_SUCCESS) {
-        DLNA_LLOGE("No Object is Present with the object id-:%d", objectId);
-        return DLNA_RET_FAILURE;
-    }
-    for (size_t i = 0; i < layout.fieldCount; ++i)
-        if (layout.fields[i].name && strcmp(layout.fields[i].name, "ChildCount") == 0)
-            memcpy(static_cast<char *>(DlnaDBRecordOf(entry)) + layout.fields[i].offset, &count, sizeof count);
-    return DLNA_RET_SUCCESS;
-}
-
 }  // namespace
 
 namespace {
@@ -218,7 +205,7 @@ uint32_t ReadOne(int32_t id, DlnaDBResult **out) {
     }
     uint32_t ret = DlnaDBFillRecordFromRow(row, *layout, true, entry);
     if (ret == DLNA_RET_SUCCESS && layout->container)
-        ret = SetChildCount(id, *layout, entry);
+        ret = DlnaDBSetChildCount(id, *layout, entry);
     if (ret != DLNA_RET_SUCCESS) {
         DLNA_LLOGE("Filling MetaData Contents for Object Failed");
         DlnaDBFreeResult(entry);

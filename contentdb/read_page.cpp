@@ -46,10 +46,11 @@ namespace {
 // The object rows with the base row that describes them (the target's for
 // a reference). CROSS JOIN keeps DLNAObjectTable outermost: a container's
 // children are found through the ParentId index, each base row by its key.
-#define DLNA_DB_CHILDREN_OF                                          \
+#define DLNA_DB_CHILDREN_OF_PARENT(parent)                           \
     " FROM DLNAObjectTable B CROSS JOIN" DLNA_DB_DESCRIBING_BASE_ROW \
-    " WHERE B.ParentId = %d "                                        \
+    " WHERE B.ParentId = " parent " "                                \
     "AND C.IsShared = 1"
+#define DLNA_DB_CHILDREN_OF DLNA_DB_CHILDREN_OF_PARENT("%d")
 #define DLNA_DB_TITLE_ORDER " ORDER BY C.Title, B.ObjectId"
 
 // Column numbers of the wide join that the loop reads itself.
@@ -75,6 +76,11 @@ const char *KindNameOf(const DlnaDBRowView &row) {
 
 DlnaSql DlnaDBChildrenCountSql(int32_t containerId) {
     return DlnaSql(DLNA_SQL_LEN, "SELECT COUNT(*)" DLNA_DB_CHILDREN_OF, containerId);
+}
+
+int DlnaDBQueryChildrenCount(int32_t containerId, int64_t *count) {
+    static const std::string sql = "SELECT COUNT(*)" DLNA_DB_CHILDREN_OF_PARENT("?");
+    return DlnaDBQueryInt64Bound(DLNA_SQL_LEN, sql, {containerId}, count);
 }
 
 DlnaSql DlnaDBChildIdsSql(int32_t containerId, uint32_t limit, uint32_t offset) {
@@ -147,6 +153,16 @@ const std::string &PageHeadSql() {
     return sql;
 }
 
+// The same for shared objects wherever they stand: the last bound value is
+// NULL and the parent test drops out.
+const std::string &PageHeadAnywhereSql() {
+    static const std::string sql = "SELECT " DLNA_DB_HEAD_COLUMNS
+                                   " FROM DLNAObjectTable B CROSS JOIN" DLNA_DB_DESCRIBING_BASE_ROW DLNA_DB_HEAD_JOINS
+                                   " WHERE B.ObjectId IN (" +
+                                   IdPlaces() + ") AND ? IS NULL AND C.IsShared = 1 ORDER BY B.ObjectId";
+    return sql;
+}
+
 // The rows of a kind's tables for the same objects, by ObjectId: the id,
 // then each table's columns (NULL where it holds no row of the target), as
 // the wide join's LEFT JOINs give them.
@@ -203,7 +219,7 @@ bool AddKindRows(const DlnaDBKindLayout &layout, int32_t objectId, const std::ve
 // into slots[i] of its id: their own rows in one statement, the rows of
 // each kind met in one more, walked side by side. A failure stops it;
 // what was allocated stays in the slots.
-uint32_t ReadChunk(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *slots) {
+uint32_t ReadChunk(const int32_t *parentId, const int32_t *ids, uint32_t count, DlnaDBResult *slots) {
     std::vector<DlnaDBValue> values;
     std::vector<std::pair<int32_t, uint32_t>> where;  // id, slot; sorted by id
     values.reserve(DLNA_DB_MAX_PAGE + 1);
@@ -216,10 +232,14 @@ uint32_t ReadChunk(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBR
             values.emplace_back(static_cast<const char *>(nullptr));  // NULL matches nothing
         }
     }
-    values.emplace_back(parentId);
+    if (parentId)
+        values.emplace_back(*parentId);
+    else
+        values.emplace_back(static_cast<const char *>(nullptr));
     std::sort(where.begin(), where.end());
     DlnaDBStmt head;
-    int rc = head.PrepareBound(DLNA_SQL_VIEW_LEN, PageHeadSql(), values.data(), values.size());
+    int rc = head.PrepareBound(DLNA_SQL_VIEW_LEN, parentId ? PageHeadSql() : PageHeadAnywhereSql(), values.data(),
+                               values.size());
     if (rc != SQLITE_OK)
         return static_cast<uint32_t>(rc);
     std::vector<std::unique_ptr<KindRows>> kinds;
@@ -241,6 +261,8 @@ uint32_t ReadChunk(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBR
         if (!AddKindRows(*layout, objectId, values, &kinds, &row))
             return DLNA_RET_FAILURE;
         uint32_t ret = DlnaDBFillRecordFromRow(row, *layout, false, &slots[at->second]);
+        if (ret == DLNA_RET_SUCCESS && layout->container)
+            ret = DlnaDBSetChildCount(objectId, *layout, &slots[at->second]);
         if (ret != DLNA_RET_SUCCESS)
             return ret;
     }
@@ -256,8 +278,10 @@ std::string DlnaDBPageKindSql(uint32_t kind) {
     return layout && layout->tables[0].name ? PageKindSql(*layout) : std::string();
 }
 
-uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
-                                uint32_t *filled) {
+namespace {
+
+uint32_t ReadByIds(const int32_t *parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
+                   uint32_t *filled) {
     *filled = 0;
     if (count > 0 && (!ids || !entries))
         return DLNA_RET_FAILURE;
@@ -276,6 +300,17 @@ uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t c
         done += n;
     }
     return DLNA_RET_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
+                                uint32_t *filled) {
+    return ReadByIds(&parentId, ids, count, entries, filled);
+}
+
+uint32_t DlnaDBGetSharedMetadataByIds(const int32_t *ids, uint32_t count, DlnaDBResult *entries, uint32_t *filled) {
+    return ReadByIds(nullptr, ids, count, entries, filled);
 }
 
 uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t capacity, uint32_t *filled) {

@@ -102,6 +102,8 @@ uint32_t DlnaDBGetMetadataBySql(const char *sql, DlnaDBResult *entries, uint32_t
 // read's failure.
 uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t count, DlnaDBResult *entries,
                                 uint32_t *filled);
+// The same for shared objects wherever they stand (the pages of Search).
+uint32_t DlnaDBGetSharedMetadataByIds(const int32_t *ids, uint32_t count, DlnaDBResult *entries, uint32_t *filled);
 
 // The statements (exposed for the query-plan checks). A container's
 // children are listed by DlnaDBChildIdsSql (contentdb/child_lists.h) and
@@ -111,6 +113,9 @@ uint32_t DlnaDBGetMetadataByIds(int32_t parentId, const int32_t *ids, uint32_t c
 const std::string &DlnaDBPageHeadSql();
 std::string DlnaDBPageKindSql(uint32_t kind);  // "" for a kind without tables
 DlnaSql DlnaDBChildrenCountSql(int32_t containerId);
+// The count of DlnaDBChildrenCountSql through a kept statement (a page of
+// containers asks it for each): DlnaDBQueryInt64's results.
+int DlnaDBQueryChildrenCount(int32_t containerId, int64_t *count);
 DlnaSql DlnaDBChildrenPageSql(int32_t containerId, uint32_t limit, uint32_t offset);
 DlnaSql DlnaDBChildIdsSql(int32_t containerId, uint32_t limit, uint32_t offset);
 // The one-object read: the object's own rows (wide-join columns 0-20 and

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "contentdb/statement.h"
 #include "core/log.h"
@@ -223,4 +224,16 @@ void DlnaDBFreeDescriptions(DlnaPVRDesInfo *list, uint32_t count) {
     for (uint32_t i = 0; list && i < count; ++i)
         FreeElement(&list[i]);
     free(list);
+}
+
+uint32_t DlnaDBSetChildCount(int32_t objectId, const DlnaDBKindLayout &layout, DlnaDBResult *entry) {
+    uint32_t count = 0;
+    if (DlnaDBGetDirectChildCount(objectId, &count) != DLNA_RET_SUCCESS) {
+        DLNA_LLOGE("No Object is Present with the object id-:%d", objectId);
+        return DLNA_RET_FAILURE;
+    }
+    for (size_t i = 0; i < layout.fieldCount; ++i)
+        if (layout.fields[i].name && strcmp(layout.fields[i].name, "ChildCount") == 0)
+            memcpy(static_cast<char *>(DlnaDBRecordOf(entry)) + layout.fields[i].offset, &count, sizeof count);
+    return DLNA_RET_SUCCESS;
 }

@@ -95,6 +95,11 @@ DlnaDBKindMatch DlnaDBKindOfName(const char *kindName, const char *videoTarget, 
 uint32_t DlnaDBFillRecordFromRow(const DlnaDBRowView &row, const DlnaDBKindLayout &layout, bool oneObject,
                                  DlnaDBResult *entry);
 
+// Sets the ChildCount field of a container's record to the count of its
+// children as the pages list them (DlnaDBGetDirectChildCount), not the
+// stored one, which still counts unshared children: 0, or 1.
+uint32_t DlnaDBSetChildCount(int32_t objectId, const DlnaDBKindLayout &layout, DlnaDBResult *entry);
+
 // Whether reads may run: a database open with the SQLite backend (another
 // backend type than 1 is logged).
 bool DlnaDBReadsAllowed();

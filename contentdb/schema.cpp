@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "contentdb/db.h"
 #include "contentdb/statement.h"
@@ -168,8 +169,10 @@ const ViewBranch kViewBranches[] = {
 };
 
 // One SELECT of the view. Containers take ObjectId and ObjectUpdateId from
-// their container row and are not joined with the items table.
-bool AppendViewBranch(const ViewBranch &b, std::string *text) {
+// their container row and are not joined with the items table. The search
+// form starts at the kind table (so a branch costs what its kind holds,
+// not what the database holds) and keeps only shared rows.
+bool AppendViewBranch(const ViewBranch &b, bool searchForm, std::string *text) {
     bool container = b.kindTable == DLNA_TBL_CONTAINER_ALL;
     const char *idSource = container ? b.alias : "baseObj";
     const char *updateSource = container ? b.alias : "items";
@@ -181,23 +184,33 @@ bool AppendViewBranch(const ViewBranch &b, std::string *text) {
                           " AS ResPlayState, %d AS MediaType, " + b.scheduledEnd + " AS ScheduledEndTime, " + b.state +
                           " AS State, " + b.parentScheduleId + " AS ParentScheduleId, " + b.scheduleId +
                           " AS ScheduleId, " + b.contentId + " AS ContentId, " + b.recordType + " AS RecordType";
-    std::string from = container ? " FROM %q baseObj, %q basePro, %q " + std::string(b.alias)
-                                 : " FROM %q baseObj, %q basePro, %q items, %q " + std::string(b.alias);
+    const std::string alias = b.alias;
+    std::string from;
+    if (searchForm)
+        from = " FROM %q " + alias + " CROSS JOIN %q baseObj CROSS JOIN %q basePro" +
+               (container ? "" : " CROSS JOIN %q items");
+    else
+        from = container ? " FROM %q baseObj, %q basePro, %q " + alias
+                         : " FROM %q baseObj, %q basePro, %q items, %q " + alias;
     std::string where = std::string(" WHERE basePro.ObjectId = baseObj.") + joinColumn + " AND " + b.alias +
                         ".ObjectId = baseObj." + joinColumn;
     if (!container)
         where += " AND items.ObjectId = baseObj.ObjectId";
     where += " AND " + std::string(b.classTest);
+    if (searchForm)
+        where += " AND basePro.IsShared = 1";
     std::string fmt = columns + from + where;
-    DlnaSql branch = container ? DlnaSql(DLNA_SQL_LEN * 2, fmt.c_str(), b.mediaType, DlnaDBNameOf(DLNA_TBL_OBJECT),
-                                         DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), DlnaDBNameOf(b.kindTable))
-                               : DlnaSql(DLNA_SQL_LEN * 2, fmt.c_str(), b.mediaType, DlnaDBNameOf(DLNA_TBL_OBJECT),
-                                         DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES),
-                                         DlnaDBNameOf(DLNA_TBL_ITEMS_ALL), DlnaDBNameOf(b.kindTable));
+    const char *object = DlnaDBNameOf(DLNA_TBL_OBJECT), *base = DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES),
+               *items = DlnaDBNameOf(DLNA_TBL_ITEMS_ALL), *kind = DlnaDBNameOf(b.kindTable);
+    DlnaSql branch = searchForm  ? (container ? DlnaSql(DLNA_SQL_LEN * 2, fmt.c_str(), b.mediaType, kind, object, base)
+                                              : DlnaSql(DLNA_SQL_LEN * 2, fmt.c_str(), b.mediaType, kind, object, base,
+                                                        items))
+                     : container ? DlnaSql(DLNA_SQL_LEN * 2, fmt.c_str(), b.mediaType, object, base, kind)
+                                 : DlnaSql(DLNA_SQL_LEN * 2, fmt.c_str(), b.mediaType, object, base, items, kind);
     if (!branch.Ok())
         return false;
     if (!text->empty())
-        *text += " UNION";
+        *text += searchForm ? " UNION ALL" : " UNION";
     *text += branch.str();
     return true;
 }
@@ -206,7 +219,7 @@ bool AppendViewBranch(const ViewBranch &b, std::string *text) {
 bool BuildViewText(std::string *out) {
     std::string branches;
     for (const ViewBranch &b : kViewBranches)
-        if (!AppendViewBranch(b, &branches))
+        if (!AppendViewBranch(b, false, &branches))
             return false;
     DlnaSql view(DLNA_SQL_VIEW_LEN, "CREATE VIEW %q AS%s", DlnaDBNameOf(DLNA_TBL_SEARCH_VIEW), branches.c_str());
     if (!view.Ok())
@@ -214,6 +227,30 @@ bool BuildViewText(std::string *out) {
     *out = view.str();
     return true;
 }
+
+}  // namespace
+
+std::string DlnaDBSearchRelation(const std::string &condition) {
+    static const std::vector<std::string> branches = [] {
+        std::vector<std::string> list;
+        for (const ViewBranch &b : kViewBranches) {
+            std::string text;
+            if (!AppendViewBranch(b, true, &text))
+                return std::vector<std::string>();
+            list.push_back(text);
+        }
+        return list;
+    }();
+    // The condition in each branch, where it can drop a row before the
+    // joins that follow have run for it.
+    std::string relation;
+    for (const std::string &branch : branches)
+        relation += (relation.empty() ? "SELECT * FROM (" : " UNION ALL SELECT * FROM (") + branch + ") WHERE (" +
+                    condition + ")";
+    return relation;
+}
+
+namespace {
 
 uint32_t RunCreateText(uint32_t tableType, DlnaDBHdl *db) {
     std::string text;
@@ -305,8 +342,9 @@ uint32_t DlnaCreateAllTables(DlnaDBHdl *db) {
 }
 
 uint32_t DlnaCreateLookupIndexes(sqlite3 *connection) {
-    // Children pages and title tests go by parent, the delete cascade by
-    // reference target and by object, the folder lookup by file path. The
+    // Children pages go by parent, title tests by parent or by title (see
+    // DlnaDBFindChildByTitle), the delete cascade by reference target and
+    // by object, the folder lookup by file path. The
     // parent index also holds the reference target, so that a children
     // list finds its base rows without reading the object rows (a file
     // made before keeps its index on ParentId alone, which serves the
@@ -314,6 +352,8 @@ uint32_t DlnaCreateLookupIndexes(sqlite3 *connection) {
     static const char *const kIndexes[] = {
         "CREATE INDEX IF NOT EXISTS DLNAObjectTableParentIdIndex ON DLNAObjectTable (ParentId, ReferenceID)",
         "CREATE INDEX IF NOT EXISTS DLNAObjectTableReferenceIDIndex ON DLNAObjectTable (ReferenceID)",
+        "CREATE INDEX IF NOT EXISTS DLNAObjectBasePropertiesTableTitleIndex ON DLNAObjectBasePropertiesTable "
+        "(Title)",
         "CREATE INDEX IF NOT EXISTS DLNASingleBoxIDRelationTableObjectIdIndex ON DLNASingleBoxIDRelationTable "
         "(ObjectId)",
         "CREATE INDEX IF NOT EXISTS DLNASearchImageVideoTableObjectIdIndex ON DLNASearchImageVideoTable (ObjectId)",

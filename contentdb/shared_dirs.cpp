@@ -12,6 +12,7 @@
 #include "contentdb/db.h"
 #include "contentdb/delete_cascade.h"
 #include "contentdb/id_list.h"
+#include "contentdb/item_steps.h"
 #include "contentdb/readers.h"
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
@@ -43,14 +44,11 @@ bool ValidDirPath(const char *path) {
 // The child of parentId titled exactly title: SQLITE_ROW with *id,
 // SQLITE_DONE when there is none, else the error.
 int ChildByTitle(uint32_t parentId, const std::string &title, int32_t *id) {
-    const char *objects = DlnaDBNameOf(DLNA_TBL_OBJECT);
-    const char *base = DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES);
-    int64_t value = 0;
-    int rc = DlnaDBQueryInt64(DlnaSql(DLNA_SQL_LEN, kTitleSql, objects, objects, base, static_cast<int32_t>(parentId),
-                                      objects, base, title.c_str()),
-                              &value);
-    *id = static_cast<int32_t>(value);
-    return rc;
+    bool found = false;
+    *id = 0;
+    if (DlnaDBFindChildByTitle(kTitleSql, parentId, title.c_str(), &found, id) != DLNA_RET_SUCCESS)
+        return SQLITE_ERROR;
+    return found ? SQLITE_ROW : SQLITE_DONE;
 }
 
 bool IsStorageFolder(uint32_t objectId) {
@@ -340,4 +338,36 @@ uint32_t DlnaDmsDBGetParentId(const char *path) {
         return 0;
     }
     return rc == SQLITE_ROW ? static_cast<uint32_t>(parent) : static_cast<uint32_t>(DLNA_RET_FAILURE);
+}
+
+uint32_t DlnaDmsDBListFolderChildren(uint32_t folderId, std::vector<DlnaDmsDBFolderChild> *children) {
+    if (!children)
+        return DLNA_RET_FAILURE;
+    children->clear();
+    static const std::string sql = DlnaDBStatementText(
+        "SELECT o.ObjectId, b.Class, b.Title, b.UploadInprogress, COALESCE(p.PhotoURI, a.MusicURI, v.VideoURI), "
+        "EXISTS (SELECT 1 FROM %q r WHERE r.ObjectId = o.ObjectId) FROM %q o JOIN %q b ON b.ObjectId = o.ObjectId "
+        "LEFT JOIN %q p ON p.ObjectId = o.ObjectId LEFT JOIN %q a ON a.ObjectId = o.ObjectId LEFT JOIN %q v ON "
+        "v.ObjectId = o.ObjectId WHERE o.ParentId = ? AND o.ReferenceID = -1 ORDER BY o.ObjectId",
+        DlnaDBNameOf(DLNA_TBL_ID_RELATION), DlnaDBNameOf(DLNA_TBL_OBJECT), DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES),
+        DlnaDBNameOf(DLNA_TBL_SB_IMAGE_ITEM), DlnaDBNameOf(DLNA_TBL_SB_AUDIO_ITEM),
+        DlnaDBNameOf(DLNA_TBL_SB_VIDEO_ITEM));
+    DlnaDBStmt stmt;
+    if (stmt.PrepareBound(DLNA_SQL_LONG_LEN, sql, {static_cast<int32_t>(folderId)}) != SQLITE_OK)
+        return DLNA_RET_FAILURE;
+    int rc;
+    while ((rc = stmt.Step()) == SQLITE_ROW) {
+        DlnaDmsDBFolderChild child;
+        child.objectId = stmt.Int(0);
+        const char *upnpClass = stmt.Text(1);
+        child.title = stmt.Text(2) ? stmt.Text(2) : "";
+        const char *path = stmt.Text(4);
+        child.storageFolder = upnpClass && strcmp(upnpClass, kStorageFolderClass) == 0;
+        child.scannedFile = upnpClass && strncmp(upnpClass, "object.item", 11) == 0 && stmt.Int(3) == 0 && path &&
+                            path[0] == '/' && stmt.Int(5) == 0;
+        if (path)
+            child.path = path;
+        children->push_back(std::move(child));
+    }
+    return rc == SQLITE_DONE ? DLNA_RET_SUCCESS : DLNA_RET_FAILURE;
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "contentdb/add_context.h"
 #include "dlna_dms.h"
@@ -55,3 +57,18 @@ uint32_t DlnaDBUpdateLogicalContainer(const DlnaDmsCatalogInfo *current, const D
 // ParentId of the first object titled with the path's last component: the
 // id; 0 when there is none; 1 for an empty path or a failed query.
 uint32_t DlnaDmsDBGetParentId(const char *path);
+
+// One direct child of a folder, as sharing a directory again compares
+// the folder with the files: a folder of the chain, or an item whose file
+// the scan put there (not one the application pushed, nor one being
+// uploaded) with the file's path; anything else is neither.
+struct DlnaDmsDBFolderChild {
+    int32_t objectId = 0;
+    bool storageFolder = false;
+    bool scannedFile = false;
+    std::string title;
+    std::string path;
+};
+// The direct children of folderId that are no references: 0, or 1 for a
+// failed query.
+uint32_t DlnaDmsDBListFolderChildren(uint32_t folderId, std::vector<DlnaDmsDBFolderChild> *children);

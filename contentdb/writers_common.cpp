@@ -1,6 +1,7 @@
 // Steps shared by the writers.
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "contentdb/db.h"
 #include "contentdb/item_steps.h"
@@ -64,14 +65,43 @@ uint32_t DlnaDBTakeUpdateId(uint32_t *out) {
     return DLNA_RET_SUCCESS;
 }
 
-uint32_t DlnaDBFindChildByTitle(const char *titleSql, uint32_t parentId, const char *title, bool *found,
-                                int32_t *objectId) {
-    const char *objects = DlnaDBNameOf(DLNA_TBL_OBJECT);
-    const char *base = DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES);
-    DlnaSql sql(DLNA_SQL_LEN, titleSql, objects, objects, base, objects, base);
+namespace {
+
+// Below this many children a title test walks the parent's children; in a
+// larger container it goes through the title index and then costs what the
+// objects of that title number, so that a scan of one large folder stays
+// linear. The unary "+" keeps SQLite off the other index.
+constexpr int64_t kTitleIndexFrom = 32;
+
+const std::string &TitleByParentSql() {
+    static const std::string text = DlnaDBStatementText(
+        "SELECT b.ObjectId FROM %q o JOIN %q b ON b.ObjectId = o.ObjectId WHERE o.ParentId = ? AND +b.Title = ?",
+        DlnaDBNameOf(DLNA_TBL_OBJECT), DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES));
+    return text;
+}
+
+const std::string &TitleByTitleSql() {
+    static const std::string text = DlnaDBStatementText(
+        "SELECT b.ObjectId FROM %q b JOIN %q o ON o.ObjectId = b.ObjectId WHERE b.Title = ? AND +o.ParentId = ?",
+        DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), DlnaDBNameOf(DLNA_TBL_OBJECT));
+    return text;
+}
+
+}  // namespace
+
+uint32_t DlnaDBFindChildByTitle(const char *, uint32_t parentId, const char *title, bool *found, int32_t *objectId) {
+    if (!title)
+        return DLNA_RET_FAILURE;
+    const int32_t parent = static_cast<int32_t>(parentId);
+    int64_t children = 0;
+    static const std::string countSql =
+        DlnaDBStatementText("SELECT ChildCount FROM %q WHERE ObjectId = ?", DlnaDBNameOf(DLNA_TBL_CONTAINER_ALL));
+    int rc = DlnaDBQueryInt64Bound(DLNA_SQL_LEN, countSql, {parent}, &children);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return DLNA_RET_FAILURE;
     int64_t id = 0;
-    int rc = sql.Ok() ? DlnaDBQueryInt64Bound(DLNA_SQL_LEN, sql.str(), {static_cast<int32_t>(parentId), title}, &id)
-                      : SQLITE_TOOBIG;
+    rc = children >= kTitleIndexFrom ? DlnaDBQueryInt64Bound(DLNA_SQL_LEN, TitleByTitleSql(), {title, parent}, &id)
+                                     : DlnaDBQueryInt64Bound(DLNA_SQL_LEN, TitleByParentSql(), {parent, title}, &id);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return DLNA_RET_FAILURE;
     *found = rc == SQLITE_ROW;

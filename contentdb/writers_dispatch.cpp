@@ -5,6 +5,7 @@
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
 #include "contentdb/writers_media.h"
+#include "contentdb/writers_tv.h"
 #include "core/log.h"
 #include "server/dms_handle.h"
 
@@ -36,6 +37,14 @@ const WriterRow kWriters[] = {
     // Music and video items (writers_music.cpp, writers_video.cpp).
     {DLNA_DB_RULE_MUSIC_ITEM, DlnaDBAddRecordsToMusicItem},
     {DLNA_DB_RULE_VIDEO_ITEM, DlnaDBAddRecordsToVideoItem},
+    // The application's TV objects, downloads and recordings (writers_tv.cpp,
+    // writers_recordings.cpp).
+    {DLNA_DB_RULE_CHANNEL_GROUP, DlnaDBAddRecordsToChannelGroup},
+    {DLNA_DB_RULE_CHANNEL_ITEM, DlnaDBAddRecordsToChannelItem},
+    {DLNA_DB_RULE_EPG_CONTAINER, DlnaDBAddRecordsToEpgContainer},
+    {DLNA_DB_RULE_EPG_ITEM, DlnaDBAddRecordsToEpgItem},
+    {DLNA_DB_RULE_DOWNLOAD_ITEM, DlnaDBAddRecordsToDownloadItem},
+    {DLNA_DB_RULE_PVR_ITEM, DlnaDBAddRecordsToPVRItem},
 };
 
 Writer FindWriter(uint32_t rule) {

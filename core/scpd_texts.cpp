@@ -200,26 +200,21 @@ constexpr char kCdsScpd[] = R"XML(<?xml version="1.0"?>
 </scpd>
 )XML";
 
-// ---- ScheduledRecording:2 ----
+// ---- ScheduledRecording:2: the actions the box answers (through the
+// application), with this product's DeleteRecordSchedule lists and its
+// capability and disk-space queries ----
 constexpr char kSrsScpd[] = R"XML(<?xml version="1.0"?>
 <scpd xmlns="urn:schemas-upnp-org:service-1-0">
   <specVersion><major>1</major><minor>0</minor></specVersion>
   <actionList>
-    <action><name>GetSortCapabilities</name><argumentList>
-      <argument><name>SortCaps</name><direction>out</direction><relatedStateVariable>SortCapabilities</relatedStateVariable></argument>
-      <argument><name>SortLevelCap</name><direction>out</direction><relatedStateVariable>SortLevelCapability</relatedStateVariable></argument>
+    <action><name>CreateRecordSchedule</name><argumentList>
+      <argument><name>Elements</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_RecordScheduleParts</relatedStateVariable></argument>
+      <argument><name>Result</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_RecordSchedule</relatedStateVariable></argument>
     </argumentList></action>
-    <action><name>GetPropertyList</name><argumentList>
-      <argument><name>DataTypeID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_DataTypeID</relatedStateVariable></argument>
-      <argument><name>PropertyList</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_PropertyList</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetAllowedValues</name><argumentList>
-      <argument><name>DataTypeID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_DataTypeID</relatedStateVariable></argument>
-      <argument><name>Filter</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_PropertyList</relatedStateVariable></argument>
-      <argument><name>PropertyInfo</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_PropertyInfo</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetStateUpdateID</name><argumentList>
-      <argument><name>Id</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
+    <action><name>DeleteRecordSchedule</name><argumentList>
+      <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
+      <argument><name>RecordState</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_RecordStateList</relatedStateVariable></argument>
+      <argument><name>RecordType</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_RecordTypeList</relatedStateVariable></argument>
     </argumentList></action>
     <action><name>BrowseRecordSchedules</name><argumentList>
       <argument><name>Filter</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_PropertyList</relatedStateVariable></argument>
@@ -229,91 +224,42 @@ constexpr char kSrsScpd[] = R"XML(<?xml version="1.0"?>
       <argument><name>Result</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_RecordSchedule</relatedStateVariable></argument>
       <argument><name>NumberReturned</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_Count</relatedStateVariable></argument>
       <argument><name>TotalMatches</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_Count</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
+      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_UpdateID</relatedStateVariable></argument>
     </argumentList></action>
-    <action><name>BrowseRecordTasks</name><argumentList>
-      <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-      <argument><name>Filter</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_PropertyList</relatedStateVariable></argument>
-      <argument><name>StartingIndex</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_Index</relatedStateVariable></argument>
-      <argument><name>RequestedCount</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_Count</relatedStateVariable></argument>
-      <argument><name>SortCriteria</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_SortCriteria</relatedStateVariable></argument>
-      <argument><name>Result</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_RecordTask</relatedStateVariable></argument>
-      <argument><name>NumberReturned</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_Count</relatedStateVariable></argument>
-      <argument><name>TotalMatches</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_Count</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
+    <action><name>GetRecordScheduleCapabilities</name><argumentList>
+      <argument><name>AllowPVR</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_AllowPVR</relatedStateVariable></argument>
+      <argument><name>AllowConcurrent</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_AllowConcurrent</relatedStateVariable></argument>
+      <argument><name>DiskQuta</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_DiskQuota</relatedStateVariable></argument>
     </argumentList></action>
-    <action><name>CreateRecordSchedule</name><argumentList>
-      <argument><name>Elements</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_RecordScheduleParts</relatedStateVariable></argument>
-      <argument><name>RecordScheduleID</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-      <argument><name>Result</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_RecordSchedule</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>DeleteRecordSchedule</name><argumentList>
-      <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetRecordSchedule</name><argumentList>
-      <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-      <argument><name>Filter</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_PropertyList</relatedStateVariable></argument>
-      <argument><name>Result</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_RecordSchedule</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>EnableRecordSchedule</name><argumentList>
-      <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
+    <action><name>GetDiskSpace</name><argumentList>
+      <argument><name>DiskSpaceType</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_DiskSpaceType</relatedStateVariable></argument>
+      <argument><name>TotalSpace</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_DiskSpace</relatedStateVariable></argument>
+      <argument><name>AvailableSpace</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_DiskSpace</relatedStateVariable></argument>
     </argumentList></action>
     <action><name>DisableRecordSchedule</name><argumentList>
       <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
     </argumentList></action>
-    <action><name>DeleteRecordTask</name><argumentList>
-      <argument><name>RecordTaskID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetRecordTask</name><argumentList>
-      <argument><name>RecordTaskID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-      <argument><name>Filter</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_PropertyList</relatedStateVariable></argument>
-      <argument><name>Result</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_RecordTask</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>EnableRecordTask</name><argumentList>
-      <argument><name>RecordTaskID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>DisableRecordTask</name><argumentList>
-      <argument><name>RecordTaskID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>ResetRecordTask</name><argumentList>
-      <argument><name>RecordTaskID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetRecordScheduleConflicts</name><argumentList>
+    <action><name>EnableRecordSchedule</name><argumentList>
       <argument><name>RecordScheduleID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-      <argument><name>RecordScheduleConflictIDList</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_ObjectIDList</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
-    </argumentList></action>
-    <action><name>GetRecordTaskConflicts</name><argumentList>
-      <argument><name>RecordTaskID</name><direction>in</direction><relatedStateVariable>A_ARG_TYPE_ObjectID</relatedStateVariable></argument>
-      <argument><name>RecordTaskConflictIDList</name><direction>out</direction><relatedStateVariable>A_ARG_TYPE_ObjectIDList</relatedStateVariable></argument>
-      <argument><name>UpdateID</name><direction>out</direction><relatedStateVariable>StateUpdateID</relatedStateVariable></argument>
     </argumentList></action>
   </actionList>
   <serviceStateTable>
-    <stateVariable sendEvents="no"><name>SortCapabilities</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>SortLevelCapability</name><dataType>ui4</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>StateUpdateID</name><dataType>ui4</dataType></stateVariable>
-    <stateVariable sendEvents="yes"><name>LastChange</name><dataType>string</dataType></stateVariable>
+    <stateVariable sendEvents="yes"><name>StateUpdateID</name><dataType>ui4</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_UpdateID</name><dataType>ui4</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_PropertyList</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_DataTypeID</name><dataType>string</dataType>
-      <allowedValueList>
-        <allowedValue>A_ARG_TYPE_RecordSchedule</allowedValue>
-        <allowedValue>A_ARG_TYPE_RecordTask</allowedValue>
-        <allowedValue>A_ARG_TYPE_RecordScheduleParts</allowedValue>
-      </allowedValueList>
-    </stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_ObjectID</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_ObjectIDList</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_PropertyInfo</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_Index</name><dataType>ui4</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_Count</name><dataType>ui4</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_SortCriteria</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_RecordSchedule</name><dataType>string</dataType></stateVariable>
-    <stateVariable sendEvents="no"><name>A_ARG_TYPE_RecordTask</name><dataType>string</dataType></stateVariable>
     <stateVariable sendEvents="no"><name>A_ARG_TYPE_RecordScheduleParts</name><dataType>string</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_RecordStateList</name><dataType>string</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_RecordTypeList</name><dataType>string</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_AllowPVR</name><dataType>ui4</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_AllowConcurrent</name><dataType>ui4</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_DiskQuota</name><dataType>float</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_DiskSpaceType</name><dataType>ui4</dataType></stateVariable>
+    <stateVariable sendEvents="no"><name>A_ARG_TYPE_DiskSpace</name><dataType>float</dataType></stateVariable>
   </serviceStateTable>
 </scpd>
 )XML";

@@ -13,8 +13,10 @@
 #ifndef DLNA_DMC_H
 #define DLNA_DMC_H
 
+#include "dlna_dms.h"
 #include "dlna_types.h"
 #include "dlna_dmr.h"
+#include "dlna_dms.h"
 
 #ifdef __cplusplus
 extern "C" {
@@ -186,6 +188,303 @@ DLNA_API int32_t DlnaApiDmcSetImageScaleType(uint32_t ulDeviceId, uint32_t ulIns
 /* X_DVQ_RemoteKey of this product's renderers; the key code is read by its
  * length, at most 255 characters. */
 DLNA_API int32_t DlnaApiDmcSetRemoteKey(uint32_t ulDeviceId, uint32_t ulInstanceId, DlnaString stKeyCode);
+
+/* ---- ContentDirectory calls to a tracked server ----
+ * Synchronous; 0, 1000 invalid arguments, 1004 controller not running, 1
+ * any other failure (unknown device, send failure, SOAP error, an answer
+ * of another action or without its out-values). Out texts are heap copies
+ * (free() their pucBuf). */
+
+/* A heap copy of the first element's value in a response (an SDK
+ * document), or NULL. */
+struct _IXML_Document;
+DLNA_API char *DlnaGetValFromResponse(struct _IXML_Document *pstResponse, const char *pcName);
+/* Result is the DIDL-Lite text (it must parse); device id 0 is refused. */
+DLNA_API int32_t DlnaApiDmcBrowse(uint32_t ulDeviceId, DlnaString *pstObjectID, uint32_t ulStartingIndex,
+                                  uint32_t ulRequestedCount, DlnaString *pstFilter, DlnaString *pstBrowseFlag,
+                                  DlnaString *pstSortCriteria, DlnaString *pstResult, uint32_t *pulNumberReturned,
+                                  uint32_t *pulTotalMatches, uint32_t *pulUpdateID);
+DLNA_API int32_t DlnaApiDmcSearch(uint32_t ulDeviceId, DlnaString *pstContainerID, uint32_t ulStartingIndex,
+                                  uint32_t ulRequestedCount, DlnaString *pstFilter, DlnaString *pstSearchCriteria,
+                                  DlnaString *pstSortCriteria, DlnaString *pstResult, uint32_t *pulNumberReturned,
+                                  uint32_t *pulTotalMatches, uint32_t *pulUpdateID);
+/* The send's own error when it fails; an empty SearchCaps is returned empty. */
+DLNA_API int32_t DlnaApiDmcGetSearchCapabilities(uint32_t ulDeviceId, DlnaString *pstSearchCaps);
+DLNA_API int32_t DlnaApiDmcCreateObject(uint32_t ulDeviceId, DlnaString *pstContainerID, DlnaString *pstElements,
+                                        DlnaString *pstObjectID, DlnaString *pstResult);
+DLNA_API int32_t DlnaApiDmcDestroyObject(uint32_t ulDeviceId, DlnaString *pstObjectID);
+/* The same id text for object and new parent is refused with 1. */
+DLNA_API int32_t DlnaApiDmcMoveObject(uint32_t ulDeviceId, DlnaString *pstObjectID, DlnaString *pstNewParentID,
+                                      DlnaString *pstNewObjectID);
+DLNA_API int32_t DlnaApiDmcImportResource(uint32_t ulDeviceId, DlnaString *pstSourceURI,
+                                          DlnaString *pstDestinationURI, uint32_t *pulTransferID);
+DLNA_API int32_t DlnaApiDmcExportResource(uint32_t ulDeviceId, DlnaString *pstSourceURI,
+                                          DlnaString *pstDestinationURI, uint32_t *pulTransferID);
+DLNA_API int32_t DlnaApiDmcGetTransferProgress(uint32_t ulDeviceId, uint32_t ulTransferID,
+                                               DlnaString *pstTransferStatus, DlnaString *pstTransferLength,
+                                               DlnaString *pstTransferTotal);
+DLNA_API int32_t DlnaApiDmcStopTransferResource(uint32_t ulDeviceId, uint32_t ulTransferID);
+/* The vendor album actions; names of at most 1023 characters, 1 to 100 ids. */
+DLNA_API int32_t DlnaApiDmcAddContainer(uint32_t ulDeviceId, const char *pcAlbumName);
+DLNA_API int32_t DlnaApiDmcDelContainer(uint32_t ulDeviceId, const char *pcAlbumName);
+DLNA_API int32_t DlnaApiDmcUpdateContainer(uint32_t ulDeviceId, const char *pcAlbumName, const char *pcAlbumNewName);
+DLNA_API int32_t DlnaApiDmcUpdateItem(uint32_t ulDeviceId, const char *pcAlbumName, const uint32_t *pulObjectIds,
+                                      uint32_t ulCount, int32_t iItemInOut);
+/* QueryChannelUsability; *pulTunerStatus is 1 for any non-zero status. */
+DLNA_API int32_t DlnaApiDmcQueryTunerUsability(uint32_t ulDeviceId, uint32_t ulInstanceId,
+                                               DlnaTVMediaInfo *pstMediaInfo, uint32_t *pulTunerStatus,
+                                               int32_t *piErrorCode);
+
+/* ---- Content cache: the records of remote servers' objects ----
+ *
+ * One record per object, of one of eight kinds named by its media type.
+ * Every DlnaString is a heap copy (NUL-terminated, ulLen without the NUL)
+ * or {NULL, 0} when absent. A result and everything in it belongs to the
+ * caller, who frees it with DlnaDmcCacheFreeMediaInfoResult. */
+typedef enum DlnaDmcMediaType {
+    DLNA_DMC_MEDIA_TYPE_AUDIO = 0x01,
+    DLNA_DMC_MEDIA_TYPE_VIDEO = 0x02,
+    DLNA_DMC_MEDIA_TYPE_IMAGE = 0x04,
+    DLNA_DMC_MEDIA_TYPE_PVR = 0x08,
+    DLNA_DMC_MEDIA_TYPE_EPG = 0x10,
+    DLNA_DMC_MEDIA_TYPE_CHANNEL = 0x20,
+    DLNA_DMC_MEDIA_TYPE_CONTAINER = 0x40,
+    DLNA_DMC_MEDIA_TYPE_DOWNLOAD = 0x80
+} DlnaDmcMediaType;
+
+/* The head of every item record. */
+typedef struct DlnaDmcBaseItemInfo {
+    uint32_t ulDeviceId;
+    DlnaString stId;
+    DlnaString stParentId;
+    DlnaString stRefId;
+    uint64_t ullSize;            /* res@size */
+    DlnaString stTitle;
+    DlnaString stProtocolInfo;   /* res@protocolInfo */
+    DlnaString stClass;
+    DlnaString stResUri;         /* text of the first res */
+} DlnaDmcBaseItemInfo;
+
+typedef struct DlnaDmcImageInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    DlnaString stResolution;
+    DlnaString stDisplayURI;     /* cache only */
+    DlnaString stDescription;    /* cache only */
+    DlnaString stDate;
+    DlnaString stAlbum;
+    uint32_t ulColorDepth;
+} DlnaDmcImageInfo;
+
+typedef struct DlnaDmcAudioInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    DlnaString stDuration;
+    DlnaString stArtist;
+    DlnaString stAlbum;
+    DlnaString stGenre;
+    uint32_t ulBitrate;
+    uint32_t ulSampleFrequency;
+    DlnaString stLyricsURI;
+    DlnaString stComposer;
+    uint32_t ulNrAudioChannels;
+    DlnaString stDate;
+    DlnaString stDateModified;   /* cache only */
+    DlnaString stYear;
+    DlnaString stCopyright;
+    DlnaString stEntertainmentURI;
+} DlnaDmcAudioInfo;
+
+typedef struct DlnaDmcSubTitleList {
+    DlnaDmsSubTitleInfo *pstSubTitles;  /* stPath: upnp:subtitleuri, stLanguage: its language */
+    uint32_t ulCount;
+} DlnaDmcSubTitleList;
+
+typedef struct DlnaDmcVideoInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    DlnaString stResolution;
+    DlnaString stDuration;
+    DlnaString stActor;          /* cache only */
+    DlnaString stDirector;       /* cache only */
+    DlnaString stAlbum;
+    DlnaString stPublisher;      /* cache only */
+    DlnaString stDescription;    /* cache only */
+    DlnaString stDisplayURI;     /* cache only */
+    DlnaString stDate;
+    uint32_t ulBitrate;
+    DlnaDmcSubTitleList *pstSubTitleList;  /* NULL without subtitles */
+    uint32_t ulColorDepth;
+    uint32_t ulNrAudioChannels;
+} DlnaDmcVideoInfo;
+
+typedef struct DlnaDmcChannelInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    int32_t iChannelNr;
+    DlnaString stChannelName;
+    DlnaString stIcon;
+    int32_t iChannelId;
+    DlnaString stChannelIdType;  /* upnp:channelID@type */
+    int32_t iContentSource;
+    int32_t iProgramRating;
+    int32_t iRecordable;
+    DlnaString stIPTVContentId;
+    DlnaString stIPTVUserId;
+    DlnaString stPrice;
+    DlnaString stPriceCurrency;  /* upnp:price@currency */
+} DlnaDmcChannelInfo;
+
+typedef struct DlnaDmcDownloadInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    DlnaString stProgramTitle;
+    DlnaString stDMRType;
+    DlnaString stAppMetadata;
+    DlnaString stFilePath;       /* cache only */
+    uint32_t ulBitrate;
+    DlnaString stDuration;
+    DlnaString stIPTVContentId;
+    DlnaString stDate;           /* upnp:dateTime */
+    DlnaString stIPTVUserId;     /* cache only */
+    DlnaString stProgramRating;  /* cache only */
+} DlnaDmcDownloadInfo;
+
+typedef struct DlnaDmcEPGInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    int32_t iChannelNr;
+    DlnaString stChannelName;
+    int32_t iChannelId;
+    DlnaString stChannelIdType;
+    DlnaString stProgramTitle;
+    DlnaString stProgramId;
+    int32_t iContentSource;
+    int32_t iProgramRating;
+    int32_t iPlayState;
+    int32_t iRecordable;
+    DlnaString stScheduledStartTime;
+    DlnaString stScheduledEndTime;
+    DlnaString stDescription;
+    DlnaString stDisplayURI;     /* cache only */
+    DlnaString stEpgProviderName;
+    DlnaString stIPTVContentId;
+    DlnaString stIPTVUserId;
+    DlnaString stGenre;
+    DlnaString stActor;
+    DlnaString stDirector;
+    DlnaString stPublisher;
+    DlnaString stLanguage;
+    DlnaString stPrice;
+    DlnaString stPriceCurrency;
+} DlnaDmcEPGInfo;
+
+typedef struct DlnaDmcPVRInfo {
+    DlnaDmcBaseItemInfo stBaseInfo;
+    DlnaString stScheduleId;
+    DlnaString stParentScheduleId;
+    DlnaString stExtendInfo;
+    DlnaString stRecordType;
+    DlnaString stChannelKey;
+    DlnaString stCreateTime;
+    DlnaString stStartTime;
+    DlnaString stEndTime;
+    uint32_t ulBitrate;
+    DlnaString stDuration;
+    uint32_t ulContentSource;
+    DlnaString stIPTVContentId;
+    DlnaString stIPTVUserId;
+    DlnaString stProgramRating;
+    uint32_t ulContentType;
+    DlnaPVRDesInfo *pstDesInfo;  /* ulDesCount descriptions */
+    uint32_t ulDesCount;
+    uint32_t ulState;
+} DlnaDmcPVRInfo;
+
+typedef struct DlnaDmcContainerInfo {
+    uint32_t ulDeviceId;
+    DlnaString stId;
+    DlnaString stParentId;
+    DlnaString stTitle;
+    uint32_t ulChildCount;
+    DlnaString stClass;
+    uint32_t ulRestricted;
+    DlnaString stConnectedPort;
+    /* object.container.channelGroup only */
+    int32_t iChannelGroupId;     /* cache only */
+    DlnaString stChannelGroupName;
+    DlnaString stChannelGroupNameId;
+    DlnaString stContainerType;
+    /* object.container.epgContainer only */
+    int32_t iChannelNr;
+    DlnaString stChannelName;
+    int32_t iChannelId;
+    int32_t iChannelIdType;
+} DlnaDmcContainerInfo;
+
+/* One object: its media type (DlnaDmcMediaType) and the record of that
+ * kind (DlnaDmcAudioInfo for audio, ...). Media type 0 with no record is
+ * an empty slot. */
+typedef struct DlnaDmcCacheMediaInfo {
+    uint32_t ulMediaType;
+    void *pvMediaInfo;
+} DlnaDmcCacheMediaInfo;
+
+typedef struct DlnaDmcCacheMediaInfoResult {
+    DlnaDmcCacheMediaInfo *pstMediaInfo;  /* ulCount entries */
+    uint32_t ulCount;
+    uint32_t ulTotalMatches;              /* all matching objects, where known; else 0 */
+} DlnaDmcCacheMediaInfoResult;
+
+/* Frees every record by its media type, the entries and the result, and
+ * sets *ppstResult to NULL. NULL and *ppstResult NULL are ignored. */
+DLNA_API void DlnaDmcCacheFreeMediaInfoResult(DlnaDmcCacheMediaInfoResult **ppstResult);
+
+/* Search data of the cache's searches (kinds 0-2; kinds 3-5 take one
+ * DlnaString: a parent schedule id, a schedule id, an IPTV content id). */
+typedef struct DlnaDmcCacheKeywordSearch {
+    char *pcKeyword;             /* matched literally: no wildcards */
+    uint32_t ulKeywordLen;
+    uint32_t ulMatchType;        /* 0: titles starting with it; else the keyword or "keyword.*" */
+    uint32_t *pulMediaTypes;     /* optional restriction */
+    uint32_t ulMediaTypeCount;
+} DlnaDmcCacheKeywordSearch;
+
+typedef struct DlnaDmcCachePvrSearch {
+    uint32_t *pulStates;         /* state 9 only alone */
+    uint32_t ulStateCount;
+    int32_t *piRecordTypes;
+    uint32_t ulRecordTypeCount;
+} DlnaDmcCachePvrSearch;
+
+typedef struct DlnaDmcCacheTimeSearch {
+    DlnaString stStartTime;      /* recordings starting at or after (text order) */
+    DlnaString stEndTime;        /* and ending at or before */
+} DlnaDmcCacheTimeSearch;
+
+/* The application's read lock of the cache database: while it is held, no
+ * caching job changes the database. Take it around reads of the cache. */
+DLNA_API void DlnaApiDmcCacheDbLock(void);
+DLNA_API void DlnaApiDmcCacheDbUnLock(void);
+
+/* ---- ScheduledRecording:2 calls to a tracked server ----
+ * 0, 1, 1000 invalid arguments, 1004 controller not running. Delete,
+ * Enable and Disable pass the send's own result (0 once the send
+ * succeeded). Records and srs documents as the server side's
+ * (dlna_dms.h). */
+/* Kind 0 channel, 1 EPG, 2 PVR; *pstScheduleId gets the new schedule's id
+ * (a heap copy). A NULL record or out answers 1 before the role check. */
+DLNA_API int32_t DlnaApiDmcCreateRecordSchedule(uint32_t ulDeviceId, uint32_t ulKind, const void *pvRecord,
+                                                DlnaString *pstScheduleId);
+/* Mode 0: pvArgument is a DlnaString (RecordScheduleID); mode 1: a
+ * DlnaScheduleDelInfo (at most 10 states, each 0 to 9). */
+DLNA_API int32_t DlnaApiDmcDeleteRecordSchedule(uint32_t ulDeviceId, uint32_t ulMode, const void *pvArgument);
+DLNA_API int32_t DlnaValidateDelInfo(const DlnaScheduleDelInfo *pstInfo);
+/* Result: the srs document (a heap copy). */
+DLNA_API int32_t DlnaApiDmcBrowseRecordSchedules(uint32_t ulDeviceId, DlnaString *pstFilter, uint32_t ulStartingIndex,
+                                                 uint32_t ulRequestedCount, DlnaString *pstSortCriteria,
+                                                 DlnaString *pstResult, uint32_t *pulNumberReturned,
+                                                 uint32_t *pulTotalMatches);
+/* With AllowPVR 0 the record is left as it was. */
+DLNA_API int32_t DlnaApiDmcGetRecordScheduleCapabilities(uint32_t ulDeviceId, uint32_t *pulAllowPVR,
+                                                         DlnaScheduleCapabilitiesInfo *pstCapabilities);
+DLNA_API int32_t DlnaApiDmcGetDiskSpace(uint32_t ulDeviceId, DlnaDiskSpaceInfo *pstSpace);
+DLNA_API int32_t DlnaApiDmcDisableRecordSchedule(uint32_t ulDeviceId, DlnaString *pstRecordScheduleID);
+DLNA_API int32_t DlnaApiDmcEnableRecordSchedule(uint32_t ulDeviceId, DlnaString *pstRecordScheduleID);
 
 #ifdef __cplusplus
 }

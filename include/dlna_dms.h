@@ -96,6 +96,102 @@ typedef struct DlnaDmsVideoMediaInfo {
     uint32_t ulNrAudioChannels;
 } DlnaDmsVideoMediaInfo;
 
+/* One TV channel (media type 3). Texts marked "exact" must have ulLen equal
+ * to their strlen. */
+typedef struct DlnaDmsVideoChannelMediaInfo {
+    uint32_t ulId;                  /* the application's channel id */
+    uint32_t ulChannelNr;
+    DlnaString stChannelName;       /* required, exact, at most 256 bytes */
+    uint32_t ulChannelGroupId;      /* 0: the channel belongs to no group */
+    DlnaString stChannelGroupName;  /* exact, at most 256 bytes */
+    DlnaString stChannelIcon;       /* exact, at most 256 bytes */
+    uint32_t ulChannelIdType;       /* 0 DIGITAL, 1 ANALOG; others become 0 */
+    uint32_t ulResContentSource;    /* 1 or 2; others become 2 */
+    uint32_t ulResProgramRating;
+    DlnaString stResIPTVContentId;  /* exact, at most 256 bytes */
+    DlnaString stResIPTVUserId;     /* exact, at most 256 bytes */
+    uint32_t ulRecordable;
+    DlnaString stPrice;             /* exact, at most 256 bytes */
+    DlnaString stPriceCurrency;     /* exact, at most 256 bytes */
+} DlnaDmsVideoChannelMediaInfo;
+
+/* One EPG event (media type 5), filed under the EPG container of its
+ * channel number. Texts are exact, at most 256 bytes unless said. */
+typedef struct DlnaDmsVideoEPGMediaInfo {
+    uint32_t ulId;                     /* the application's event id */
+    DlnaString stTitle;                /* required; the object's title */
+    uint32_t ulChannelNr;
+    DlnaString stChannelName;          /* required */
+    DlnaString stProgramTitle;         /* required */
+    DlnaString stProgramId;            /* required */
+    DlnaString stScheduledStartTime;   /* required, a valid date */
+    DlnaString stScheduledEndTime;     /* required, a valid date */
+    uint32_t ulResPlayState;           /* 0 to 2 */
+    uint32_t ulChannelIdType;          /* 0 DIGITAL or 1 ANALOG */
+    DlnaString stThumbnailsUri;        /* at most 1024 bytes */
+    DlnaString stDescription;
+    DlnaString stEpgProviderName;
+    DlnaString stResIPTVContentId;
+    DlnaString stResIPTVUserId;
+    uint32_t ulResContentSource;       /* 1 or 2 */
+    uint32_t ulResProgramRating;
+    uint32_t ulRecordable;
+    DlnaString stGenre;
+    DlnaString stArtist;
+    DlnaString stActor;
+    DlnaString stDirector;
+    DlnaString stPublisher;
+    DlnaString stLanguage;
+    DlnaString stPrice;
+    DlnaString stPriceCurrency;
+} DlnaDmsVideoEPGMediaInfo;
+
+/* One download (media type 6), below DownloadContainer. Texts are exact,
+ * at most 256 bytes unless said. */
+typedef struct DlnaDmsDownloadMediaInfo {
+    uint32_t ulId;
+    DlnaString stFilePath;         /* required, at most 1024 bytes */
+    uint64_t ullSize;
+    DlnaString stDuration;
+    DlnaString stMimeType;         /* required: the item's protocolInfo */
+    uint32_t ulBitrate;
+    DlnaString stXDMRType;         /* required */
+    DlnaString stProgramTitle;     /* required; the object's title */
+    DlnaString stAppMetadata;      /* required */
+    DlnaString stXContentId;
+    DlnaString stXDatetime;        /* required */
+    DlnaString stXUserId;
+    DlnaString stXProgramRating;
+} DlnaDmsDownloadMediaInfo;
+
+/* One recording (media type 7), below PVRContainer. Texts are exact, at
+ * most 256 bytes unless said. */
+typedef struct DlnaDmsPVRMediaInfo {
+    uint32_t ulId;
+    DlnaString stTitle;            /* required; the object's title */
+    DlnaString stFilePath;         /* required, at most 1024 bytes */
+    uint64_t ullSize;
+    DlnaString stDuration;
+    DlnaString stMimeType;         /* required: the item's protocolInfo */
+    uint32_t ulBitrate;
+    DlnaPVRDesInfo *pstDescriptions;  /* ulDescriptionCount elements */
+    uint32_t ulDescriptionCount;
+    DlnaString stScheduleId;       /* required */
+    DlnaString stRecordType;
+    DlnaString stChannelKey;
+    DlnaString stParentScheduleId;
+    DlnaString stCreateTime;       /* required */
+    DlnaString stStartTime;
+    DlnaString stEndTime;
+    uint32_t ulContentSource;      /* 0 or 1 */
+    DlnaString stContentId;
+    DlnaString stUserId;
+    DlnaString stProgramRating;
+    DlnaString stExtendInfo;       /* no limit of its own */
+    uint32_t ulContentType;        /* not 0 */
+    uint32_t ulState;              /* at most 9 */
+} DlnaDmsPVRMediaInfo;
+
 /* A logical container (photo album). */
 typedef struct DlnaDmsCatalogInfo {
     DlnaString stTitle;
@@ -229,6 +325,40 @@ typedef int32_t (*DlnaDmsStreamReadInd)(uint32_t ulInstanceId, uint32_t ulMediaI
 typedef int32_t (*DlnaDmsStreamSeekInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulOffsetHigh,
                                         uint32_t ulOffsetLow, int32_t iOrigin, uint32_t ulReserved);
 typedef int32_t (*DlnaDmsStreamCloseInd)(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulReserved);
+/* What the stream bridge hands the application with STREAM_OPEN_IND: the
+ * stream (media id, kind and the two words of the web server's record) and
+ * where to put the Unix-domain stream socket it will connect to. */
+typedef struct DlnaStbStreamMediaInfo {
+    uint32_t ulMediaId;
+    uint32_t ulStreamKind;    /* 0 download (and channel), 1 PVR, 2 EPG */
+    int32_t iReserved1;
+    int32_t iReserved2;
+} DlnaStbStreamMediaInfo;
+/* Bytes of the socket path buffer; the path itself must also fit a
+ * sockaddr_un (at most DLNA_STB_STREAM_PATH_MAX characters). */
+#define DLNA_STB_STREAM_PATH_LEN 128
+#define DLNA_STB_STREAM_PATH_MAX 107
+typedef struct DlnaStbStreamSocketInfo {
+    char *pcSocketPath;       /* DLNA_STB_STREAM_PATH_LEN bytes, zeroed: write the path */
+    uint32_t ulReady;         /* set to 1 once the socket is (or will be) listening */
+} DlnaStbStreamSocketInfo;
+
+/* The stream bridge: media callbacks 5-8 ready-made for streams that the
+ * application serves on a local socket. Register them with
+ * DlnaApiRegisterDmsCallback; they call the stream slots 13-16. Open: 0,
+ * or 1 (the slot failed, left the ready word 0, or named a path that is
+ * empty or does not fit a Unix socket address). Read: bytes read; 0 at the
+ * end, when the socket cannot be reached or when nothing arrives within
+ * the bridge's wait; -1 for a stream that was never opened. Seek: 0, or 1
+ * when the slot fails. Close: 0; 1 when the slot fails (the stream is
+ * released all the same) or the stream is unknown. */
+DLNA_API int32_t DlnaOpenStbStream(uint32_t ulInstanceId, uint32_t ulMediaId, DlnaDmsMediaStreamInfo *pstMedia,
+                                   uint32_t ulReserved);
+DLNA_API int32_t DlnaReadStbStream(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulLen, char *pcBuf,
+                                   uint32_t ulReserved);
+DLNA_API int32_t DlnaSeekStbStream(uint32_t ulInstanceId, uint32_t ulMediaId, int64_t llOffset, int32_t iOrigin,
+                                   uint32_t ulReserved);
+DLNA_API int32_t DlnaCloseStbStream(uint32_t ulInstanceId, uint32_t ulMediaId, uint32_t ulReserved);
 /* 18: a directory to scan; 0 skips it. */
 typedef int32_t (*DlnaDmsDirFilterInd)(const char *pcDirPath);
 /* 9-11, 19-22: ScheduledRecording. */
@@ -277,6 +407,103 @@ DLNA_API int32_t DlnaApiDmsEnableShare(uint32_t ulEnable);
  * evented within 500 ms (several calls in that time make one event). 0; 1
  * while the server is not running. */
 DLNA_API int32_t DlnaApiDmsNotifyRecordScheduleChanged(void);
+
+/* ---- ScheduledRecording: the records of slots 15-17 and 19-22 ----
+ *
+ * The server keeps no schedules: each action becomes one call of a slot
+ * (result 0: success) and its answer an srs document. Texts that the server
+ * hands to a slot are the server's and valid during the call only; texts
+ * that the application fills in (the response, the browse items and their
+ * array) are malloc'ed by it and released by the server with
+ * DlnaFreeScheduleRecordInfo / DlnaFreeScheduleRecordItemInfo. */
+typedef enum DlnaScheduleRecordType {
+    DLNA_SCHEDULE_RECORD_TYPE_CHANNEL = 0, /* "OBJECT.RECORDSCHEDULE.DIRECT.MANUAL" */
+    DLNA_SCHEDULE_RECORD_TYPE_EPG = 1,     /* "OBJECT.RECORDSCHEDULE.DIRECT.CDSEPG" */
+    DLNA_SCHEDULE_RECORD_TYPE_PVR = 2      /* "OBJECT.RECORDSCHEDULE.DIRECT.PVR" */
+} DlnaScheduleRecordType;
+
+/* Kind 0. Signal type 0 "DIGITAL", 1 "ANALOG"; start and duration as the
+ * requester wrote them. */
+typedef struct DlnaChannelScheduleRecordInfo {
+    DlnaString stTitle;
+    uint32_t ulSignalType;
+    int32_t iChannelId;
+    DlnaString stStartDateTime;
+    DlnaString stDuration;
+} DlnaChannelScheduleRecordInfo;
+
+/* Kind 1: the EPG item's object id in the server's content. */
+typedef struct DlnaEPGScheduleRecordInfo {
+    DlnaString stTitle;
+    int32_t iCdsObjectId;
+} DlnaEPGScheduleRecordInfo;
+
+/* Kind 2. */
+typedef struct DlnaPVRScheduleRecordInfo {
+    DlnaString stDescriptor;
+} DlnaPVRScheduleRecordInfo;
+
+typedef struct DlnaScheduleRecordDestination {
+    DlnaString stValue;
+    DlnaString stMediaType;
+    int32_t iPreference;
+} DlnaScheduleRecordDestination;
+
+/* Schedule state: 0 "OPERATIONAL", 1 "COMPLETED", 2 "ERROR". */
+typedef struct DlnaScheduleResponseInfo {
+    DlnaString stPriority;
+    DlnaScheduleRecordDestination astDestination[2];
+    uint32_t ulScheduleState;
+    int32_t iAbnormalTasksExist;
+    int32_t iCurrentRecordTaskCount;
+    DlnaString stScheduleId;  /* the new schedule's id in the application */
+} DlnaScheduleResponseInfo;
+
+/* One schedule of BrowseRecordSchedules; class 0 (MANUAL) or 1 (CDSEPG). */
+typedef struct DlnaScheduleRecordItemInfo {
+    DlnaString stTitle;
+    uint32_t ulClass;
+    uint32_t ulSignalType;
+    int32_t iChannelId;
+    int32_t iCdsObjectId;
+    DlnaString stStartDateTime;
+    DlnaString stDuration;
+    DlnaString stPriority;
+    DlnaScheduleRecordDestination astDestination[2];
+    uint32_t ulScheduleState;
+    int32_t iAbnormalTasksExist;
+    int32_t iCurrentRecordTaskCount;
+    DlnaString stScheduleId;
+} DlnaScheduleRecordItemInfo;
+
+/* Delete mode 0: the argument is a DlnaString (RecordScheduleID); mode 1: a
+ * DlnaScheduleDelInfo (the states and types to delete). */
+typedef struct DlnaScheduleDelInfo {
+    int32_t *piStates;
+    uint32_t ulStateCount;
+    DlnaString *pstTypes;
+    uint32_t ulTypeCount;
+} DlnaScheduleDelInfo;
+
+typedef struct DlnaScheduleCapabilitiesInfo {
+    uint32_t ulAllowConcurrent;
+    float fDiskQuta;
+} DlnaScheduleCapabilitiesInfo;
+
+typedef struct DlnaDiskSpaceInfo {
+    uint32_t ulDiskSpaceType;
+    float fTotalSpace;
+    float fAvailableSpace;
+} DlnaDiskSpaceInfo;
+
+/* Releases the text of a DlnaString (when not NULL). */
+DLNA_API void DlnaFreeDlnaStringS(DlnaString stString);
+/* Releases the heap texts of a record of the kind (0: title, start,
+ * duration; 1: title; 2: none) and, when pstResponse is not NULL, those of
+ * the response; the records themselves stay. */
+DLNA_API void DlnaFreeScheduleRecordInfo(uint32_t ulKind, void *pvRecord, DlnaScheduleResponseInfo *pstResponse);
+/* Releases the texts of count items, then the array (NULL: nothing). */
+DLNA_API void DlnaFreeScheduleRecordItemInfo(DlnaScheduleRecordItemInfo *pstItems, uint32_t ulCount);
 
 /* ---- Shared directories and the application's media ----
  *
@@ -347,6 +574,12 @@ DLNA_API int32_t DlnaApiDmsAddMediaFiles(uint32_t enMediaType, uint32_t uiMediaC
  * all or nothing: 0; 1 when some id has no object or could not be deleted
  * (the others are deleted); 1000 count 0 or NULL. */
 DLNA_API int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds);
+/* An application id may name objects of several kinds (a photo and a
+ * channel may both be 5): DlnaApiDmsDelMediaFiles then deletes none of
+ * them and counts the id as failed. This call deletes the object of the
+ * given media type (0-3, 5-7) only; the same results, and 1000 for type 4
+ * or above 7. */
+DLNA_API int32_t DlnaApiDmsDelMediaFilesOfType(uint32_t enMediaType, uint32_t ulCount, int32_t *piIds);
 
 /* Logical containers: photo albums below Photo_Album, named by their
  * title (pvData is not used). Add: 0 (also when the album exists); 1000

@@ -169,14 +169,16 @@ int32_t DlnaDmsBrowseDirectChildren(DlnaActionInfo *info, const DlnaDmsBrowseInP
     return DlnaDmsAnswerPage(info, page.entries.data(), page.ulReturned, page.ulTotal, bits, updateId);
 }
 
+std::optional<bool> DlnaDmsSharingOn() {
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    if (!pgstDlnaDmsHdl) return std::nullopt;
+    return pgstDlnaDmsHdl->bSharingEnabled != 0;
+}
+
 int32_t DlnaDmsCdsBrowse(DlnaActionInfo *info) {
-    bool sharing;
-    {
-        std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-        if (!pgstDlnaDmsHdl) return 1;
-        sharing = pgstDlnaDmsHdl->bSharingEnabled != 0;
-    }
-    if (!sharing) return DlnaDmsDisabledShareBrowse(info);
+    std::optional<bool> sharing = DlnaDmsSharingOn();
+    if (!sharing) return 1;
+    if (!*sharing) return DlnaDmsDisabledShareBrowse(info);
     DlnaDmsBrowseInParam in;
     uint32_t bits = 0;
     if (DlnaDmsParseBrowseRequest(info, &in, &bits) != 0) return 1;

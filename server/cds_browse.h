@@ -58,5 +58,7 @@ int32_t DlnaDBFillChildrenMetadata(DlnaActionInfo *info, uint32_t count, uint32_
                                    const DlnaDBResult *entries);
 // The answer while sharing is off: no object, "0", "0", SystemUpdateID.
 int32_t DlnaDmsDisabledShareBrowse(DlnaActionInfo *info);
+// Whether sharing is on; nullopt without a server handle.
+std::optional<bool> DlnaDmsSharingOn();
 // SystemUpdateID of the running server, read under gMetaDataMutex.
 std::optional<uint32_t> DlnaDmsCurrentUpdateId();

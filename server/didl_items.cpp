@@ -47,13 +47,19 @@ void SubtitleList(DlnaDidlOut &out, const DlnaDmsSubTitleInfo *subtitles, uint32
     out.Close("upnp:subtitleList");
 }
 
+// dc:date zero-padded, whatever the stored text's padding.
+void DateElement(DlnaDidlOut &out, const DlnaDBText &stored) {
+    if (!DlnaDidlHas(stored)) return;
+    out.Element("dc:date", DlnaDidlIsoDate(stored.pcBuf, stored.ulLen).c_str());
+}
+
 }  // namespace
 
 void DlnaDidlWritePhoto(DlnaDidlOut &out, const DlnaImageItemMetaData &r) {
     out.ItemHead(r.iReferenceID, r.iObjectId, r.iParentId, r.iRestricted);
     out.Element("dc:title", r.stTitle);
     out.Element("upnp:class", r.stClass);
-    out.Element("dc:date", r.stDateTaken);
+    DateElement(out, r.stDateTaken);
     out.Element("upnp:album", r.stAlbum);
     if (out.ResWanted()) {
         out.Open("res");
@@ -71,7 +77,7 @@ void DlnaDidlWriteMusic(DlnaDidlOut &out, const DlnaAudioItemMetaData &r) {
     out.ItemHead(r.iReferenceID, r.iObjectId, r.iParentId, r.iRestricted);
     out.Element("dc:title", r.stTitle);
     out.Element("upnp:class", r.stClass);
-    out.Element("dc:date", r.stDateAdded);
+    DateElement(out, r.stDateAdded);
     out.Element("upnp:album", r.stAlbum);
     out.Element("upnp:lyricsURI", r.stLyricURI);
     out.Element("upnp:artist", r.stArtist);
@@ -99,7 +105,7 @@ void DlnaDidlWriteVideo(DlnaDidlOut &out, const DlnaVideoItemMetaData &r) {
     out.ItemHead(r.iReferenceID, r.iObjectId, r.iParentId, r.iRestricted);
     out.Element("dc:title", r.stTitle);
     out.Element("upnp:class", r.stClass);
-    out.Element("dc:date", r.stDateTaken);
+    DateElement(out, r.stDateTaken);
     out.Element("upnp:album", r.stAlbum);
     SubtitleList(out, r.pstSubTitles, r.ulSubTitleCount);
     if (out.ResWanted()) {

@@ -1,7 +1,9 @@
 // Raw texts into XML 1.0 character data: escaped once, with what XML
 // cannot carry left out. Titles come from file names, tags and the
 // application; one stray byte must not break the document for every peer.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "server/didl_writer.h"
 
@@ -116,4 +118,48 @@ size_t DlnaUtf8CutLength(const char *text, size_t length, size_t maxBytes) {
     // Back over continuation bytes to the start of the cut character.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     return cut;
+}
+
+namespace {
+
+// Digits at *p (at most maxDigits, at least one) as a number; *p moves on.
+bool ReadNumber(const char **p, const char *end, int maxDigits, int *value) {
+    int digits = 0;
+    *value = 0;
+    while (*p < end && digits < maxDigits && **p >= '0' && **p <= '9') {
+        *value = *value * 10 + (**p - '0');
+        ++*p;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+bool ReadSeparator(const char **p, const char *end, char c) {
+    if (*p >= end || **p != c) return false;
+    ++*p;
+    return true;
+}
+
+}  // namespace
+
+std::string DlnaDidlIsoDate(const char *text, size_t n) {
+    if (!text) return std::string();
+    std::string asIs(text, n);
+    const char *p = text, *end = text + n;
+    int year = 0, month = 0, day = 0;
+    if (!ReadNumber(&p, end, 4, &year) || p - text != 4 || !ReadSeparator(&p, end, '-') ||
+        !ReadNumber(&p, end, 2, &month) || !ReadSeparator(&p, end, '-') || !ReadNumber(&p, end, 2, &day))
+        return asIs;
+    char out[32];
+    if (p == end) {
+        snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, day);
+        return out;
+    }
+    int hour = 0, minute = 0, second = 0;
+    if (!ReadSeparator(&p, end, 'T') || !ReadNumber(&p, end, 2, &hour) || !ReadSeparator(&p, end, ':') ||
+        !ReadNumber(&p, end, 2, &minute) || !ReadSeparator(&p, end, ':') || !ReadNumber(&p, end, 2, &second) ||
+        p != end)
+        return asIs;
+    snprintf(out, sizeof out, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
+    return out;
 }

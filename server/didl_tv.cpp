@@ -1,6 +1,9 @@
 // DIDL-Lite of the application's items: EPG events, channels, downloads
 // and recordings. Their res is always written (no filter bits decide it);
 // the streams behind them are served through the application.
+#include <climits>
+#include <string>
+
 #include "server/didl_out.h"
 
 namespace {
@@ -20,10 +23,30 @@ void Descriptions(DlnaDidlOut &out, const DlnaPVRDesInfo *list, uint32_t count) 
     out.Close("descriptionList");
 }
 
+// The id of a stored URL of this server's own stream form
+// "http://HOST:PORT" + dir + "/" + id, or -1 for any other text. Such URLs
+// are stored with the address the server had when the object was added.
+int64_t OwnStreamId(const DlnaDBText &stored, const char *dir) {
+    if (!DlnaDidlHas(stored)) return -1;
+    std::string url(stored.pcBuf, stored.ulLen);
+    const std::string scheme = "http://";
+    if (url.compare(0, scheme.size(), scheme) != 0) return -1;
+    size_t path = url.find('/', scheme.size());
+    if (path == std::string::npos) return -1;
+    const std::string prefix = std::string(dir) + "/";
+    if (url.compare(path, prefix.size(), prefix) != 0) return -1;
+    std::string digits = url.substr(path + prefix.size());
+    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos) return -1;
+    int64_t id = std::stoll(digits);
+    return id <= INT32_MAX ? id : -1;
+}
+
 // The res of a channel or an EPG event (playstate: EPG only): the stored
-// VideoUri as it is.
+// VideoUri, or, when it is this server's own stream URL, that URL with the
+// server's current address and port, so that it still answers after an
+// address or port change.
 template <typename Record>
-void BroadcastResource(DlnaDidlOut &out, const Record &r, const int32_t *playState) {
+void BroadcastResource(DlnaDidlOut &out, const Record &r, const int32_t *playState, const char *dir) {
     out.Open("res");
     out.Attr("protocolInfo", r.stMimeType);
     out.AttrInt("contentSource", r.iResContentSource);
@@ -32,7 +55,11 @@ void BroadcastResource(DlnaDidlOut &out, const Record &r, const int32_t *playSta
     out.Attr("iptvContentID", r.stResIPTVContentId);
     out.Attr("iptvUserID", r.stResIPTVUserId);
     out.EndStart();
-    if (DlnaDidlHas(r.stVideoUri)) out.Esc(r.stVideoUri);
+    int64_t ownId = OwnStreamId(r.stVideoUri, dir);
+    if (ownId >= 0)
+        out.ServerUrl(dir, false, static_cast<int32_t>(ownId));
+    else if (DlnaDidlHas(r.stVideoUri))
+        out.Esc(r.stVideoUri);
     out.Close("res");
 }
 
@@ -58,7 +85,7 @@ void DlnaDidlWriteEpgItem(DlnaDidlOut &out, const DlnaEpgItemMetaData &r) {
     out.Element("dc:publisher", r.stPublisher);
     out.Element("dc:language", r.stLanguage);
     out.ElementWithAttr("upnp:price", "currency", r.stPriceCurrency, r.stPrice);
-    BroadcastResource(out, r, &r.iResPlayState);
+    BroadcastResource(out, r, &r.iResPlayState, "/upnp/service/epg");
     out.Close("item");
 }
 
@@ -72,7 +99,7 @@ void DlnaDidlWriteChannel(DlnaDidlOut &out, const DlnaChannelItemMetaData &r) {
     out.ElementWithAttr("upnp:channelID", "type", r.stChannelIdType, r.stChannelId);
     out.ElementInt("upnp:recordable", r.iRecordable);
     out.ElementWithAttr("upnp:price", "currency", r.stPriceCurrency, r.stPrice);
-    BroadcastResource(out, r, nullptr);
+    BroadcastResource(out, r, nullptr, "/upnp/service/channel");
     out.Close("item");
 }
 

@@ -98,6 +98,10 @@ void DlnaDmsDidlAddContainer(DlnaStrBuff *buf, const DlnaDmsDidlContainerInfo *c
 // and U+FFFF; a byte that starts no valid UTF-8 sequence becomes U+FFFD,
 // and a sequence cut off by the end of the text is dropped.
 void DlnaDidlAppendEscaped(DlnaStrBuff *buf, const char *text, size_t n);
+// A stored date as ISO 8601 wants it: "Y-M-D" with an optional "Th:m:s"
+// (as the scanner stores it, "2026-12-29T12:1:15") comes out zero-padded
+// ("2026-12-29T12:01:15"); any other text comes out as it is.
+std::string DlnaDidlIsoDate(const char *text, size_t n);
 // The longest prefix of text, at most maxBytes, that does not end inside
 // a UTF-8 sequence: for cutting texts to a buffer.
 size_t DlnaUtf8CutLength(const char *text, size_t length, size_t maxBytes);

@@ -2,16 +2,12 @@
 // failure without an error code (401 "Invalid Action") until its own file
 // defines it; remove a function from here when that file arrives.
 //
-//   Search                                          dms_cds_search.cpp
 //   CreateObject, upload hooks                      dms_cds_create.cpp
 //   ImportResource, ExportResource, transfers       dms_cds_transfer.cpp
 //   DestroyObject                                   dms_cds_destroy.cpp
-//   MoveObject, X_AddContainer ... X_UpdateItem     dms_cds_albums.cpp
-//   ScheduledRecording                              dms_srs.cpp
 #include "core/log.h"
 #include "core/role_hooks.h"
 #include "server/dms_cds.h"
-#include "server/dms_srs.h"
 
 namespace {
 
@@ -22,26 +18,12 @@ int32_t NotYetAnswered(DlnaActionInfo *info) {
 
 }  // namespace
 
-int32_t DlnaDmsCdsSearch(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsCreateObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsImportResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsExportResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsStopTransferResource(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsGetTransferProgress(DlnaActionInfo *info) { return NotYetAnswered(info); }
 int32_t DlnaDmsCdsDestroyObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsMoveObject(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsAddContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsDeleteContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsUpdateContainer(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsCdsUpdateItem(DlnaActionInfo *info) { return NotYetAnswered(info); }
-
-int32_t DlnaDmsCreateRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsDeleteRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsBrowseRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsGetRecordScheduleCapabilities(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsGetDiskSpace(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsDisableRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
-int32_t DlnaDmsEnableRecordSchedule(DlnaActionInfo *info) { return NotYetAnswered(info); }
 
 // Uploads are refused until CreateObject exists to announce them.
 int DlnaDmsProcStartUploadMsg(const char *, char **, int32_t *, uint32_t *) { return 1; }

@@ -2,9 +2,11 @@
 // the media it pushed.
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "contentdb/db.h"
 #include "contentdb/delete_cascade.h"
+#include "contentdb/relation_lookup.h"
 #include "contentdb/shared_dirs.h"
 #include "contentdb/web_lookups.h"
 #include "contentdb/writers.h"
@@ -13,9 +15,6 @@
 #include "server/dms_handle.h"
 
 namespace {
-
-// Any media type: the relation lookup then tests the id alone.
-constexpr uint32_t kAnyMediaType = 0xFFFFFFFFu;
 
 bool ServerRoleRunning() {
     if (DlnaRoleRunning(DLNA_INIT_MODE_DMS))
@@ -121,11 +120,26 @@ extern "C" int32_t DlnaApiDmsUpdateLogicalContainer(uint32_t enContainerType, Dl
     return MarkChanged();
 }
 
-extern "C" int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds) {
-    if (!ServerRoleRunning())
-        return DLNA_RET_NOT_STARTED;
-    if (ulCount == 0 || !piIds)
-        return DLNA_RET_INVALID_PARAM;
+namespace {
+
+// The one object an application id names (of mediaType, or of any type
+// for NULL): false when there is none, or several of different kinds.
+bool ObjectOfAppId(int32_t appId, const char *mediaType, uint32_t *objectId) {
+    std::vector<uint32_t> found;
+    if (DlnaDBObjectsOfAppId(appId, mediaType, &found) != DLNA_RET_SUCCESS || found.empty()) {
+        DLNA_LOGE("Failed to DlnaDBGetObjectIDFromRelationTable pIdData[uiIndx]=%d enItemType=%d", appId, -1);
+        return false;
+    }
+    if (found.size() > 1) {
+        // Deleting one of them would be a guess: the caller names the kind.
+        DLNA_LOGE("Application id %d names %zu objects of different kinds; none deleted", appId, found.size());
+        return false;
+    }
+    *objectId = found[0];
+    return true;
+}
+
+int32_t DeleteAppIds(const char *mediaType, uint32_t count, const int32_t *ids) {
     std::lock_guard<std::mutex> share(gAPIShareMutex);
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
     if (!pgstDlnaDmsHdl || !pgstDlnaDmsHdl->bIsRunning) {
@@ -133,10 +147,9 @@ extern "C" int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds) {
         return DLNA_RET_FAILURE;
     }
     bool failed = false, deleted = false;
-    for (uint32_t i = 0; i < ulCount && !gbToStopDms.load(); ++i) {
+    for (uint32_t i = 0; i < count && !gbToStopDms.load(); ++i) {
         uint32_t objectId = 0;
-        if (DlnaDBGetObjectIDFromRelationTable(kAnyMediaType, piIds[i], &objectId) != DLNA_RET_SUCCESS) {
-            DLNA_LOGE("Failed to DlnaDBGetObjectIDFromRelationTable pIdData[uiIndx]=%d enItemType=%d", piIds[i], -1);
+        if (!ObjectOfAppId(ids[i], mediaType, &objectId)) {
             failed = true;
             continue;
         }
@@ -145,7 +158,7 @@ extern "C" int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds) {
             continue;
         }
         if (DlnaDBDmsDeleteFile(static_cast<int32_t>(objectId)) != DLNA_RET_SUCCESS) {
-            DLNA_LOGE("Failed to delete record with singleBoxId:%d from table.", piIds[i]);
+            DLNA_LOGE("Failed to delete record with singleBoxId:%d from table.", ids[i]);
             DlnaDBRollbackTransactionToSavePoint();
             failed = true;
             continue;
@@ -160,4 +173,23 @@ extern "C" int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds) {
     if (deleted)
         pgstDlnaDmsHdl->bCdsChanged = 1;
     return failed ? DLNA_RET_FAILURE : DLNA_RET_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" int32_t DlnaApiDmsDelMediaFiles(uint32_t ulCount, int32_t *piIds) {
+    if (!ServerRoleRunning())
+        return DLNA_RET_NOT_STARTED;
+    if (ulCount == 0 || !piIds)
+        return DLNA_RET_INVALID_PARAM;
+    return DeleteAppIds(nullptr, ulCount, piIds);
+}
+
+extern "C" int32_t DlnaApiDmsDelMediaFilesOfType(uint32_t enMediaType, uint32_t ulCount, int32_t *piIds) {
+    if (!ServerRoleRunning())
+        return DLNA_RET_NOT_STARTED;
+    const char *mediaType = DlnaDBMediaTypeName(enMediaType);
+    if (ulCount == 0 || !piIds || !mediaType)
+        return DLNA_RET_INVALID_PARAM;
+    return DeleteAppIds(mediaType, ulCount, piIds);
 }

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "server/dms_handle.h"
 #include "server/media_adders.h"
+#include "server/media_tv_adders.h"
 
 namespace {
 
@@ -13,13 +14,23 @@ namespace {
 struct PushKind {
     uint32_t type;
     size_t recordSize;
-    uint32_t (*validate)(const void *record);
+    uint32_t (*validate)(void *record);  // may correct codes in the record
     uint32_t (*add)(const void *record, uint32_t *objectId);
 };
 
 template <typename Record, uint32_t (*Validate)(const Record *)>
-uint32_t ValidateAs(const void *record) {
+uint32_t ValidateAs(void *record) {
     return Validate(static_cast<const Record *>(record));
+}
+
+template <typename Record, uint32_t (*Validate)(Record *)>
+uint32_t CorrectAs(void *record) {
+    return Validate(static_cast<Record *>(record));
+}
+
+template <typename Record, uint32_t (*Add)(const Record *, uint32_t *)>
+uint32_t AddInSavepoint(const void *record, uint32_t *objectId) {
+    return Add(static_cast<const Record *>(record), objectId);
 }
 
 template <typename Record, uint32_t (*Add)(const Record *, uint32_t *, const DlnaDBAddContext *)>
@@ -37,6 +48,19 @@ const PushKind kKinds[] = {
     {DLNA_DMS_ITEM_TYPE_VIDEO, sizeof(DlnaDmsVideoMediaInfo),
      ValidateAs<DlnaDmsVideoMediaInfo, DlnaDmsValidateVideoMediaInfo>,
      AddAs<DlnaDmsVideoMediaInfo, DlnaDmsAddVideoToFileSystem>},
+    // Channels, EPG events, downloads and recordings (media_tv_adders.cpp).
+    {DLNA_DMS_ITEM_TYPE_VIDEOBROADCAST, sizeof(DlnaDmsVideoChannelMediaInfo),
+     CorrectAs<DlnaDmsVideoChannelMediaInfo, DlnaDmsValidateVideoChannelMediaInfo>,
+     AddInSavepoint<DlnaDmsVideoChannelMediaInfo, DlnaDmsAddVideoChannelToFileSystem>},
+    {DLNA_DMS_ITEM_TYPE_EPG, sizeof(DlnaDmsVideoEPGMediaInfo),
+     ValidateAs<DlnaDmsVideoEPGMediaInfo, DlnaDmsValidateVideoEPGMediaInfo>,
+     AddInSavepoint<DlnaDmsVideoEPGMediaInfo, DlnaDmsAddVideoEPGToFileSystem>},
+    {DLNA_DMS_ITEM_TYPE_DOWNLOAD, sizeof(DlnaDmsDownloadMediaInfo),
+     ValidateAs<DlnaDmsDownloadMediaInfo, DlnaDmsValidateDownloadMediaInfo>,
+     AddInSavepoint<DlnaDmsDownloadMediaInfo, DlnaDmsAddDownloadItemToFileSystem>},
+    {DLNA_DMS_ITEM_TYPE_PVR, sizeof(DlnaDmsPVRMediaInfo),
+     ValidateAs<DlnaDmsPVRMediaInfo, DlnaDmsValidatePVRMediaInfo>,
+     AddInSavepoint<DlnaDmsPVRMediaInfo, DlnaDmsAddPVRItemToFileSystem>},
 };
 
 const PushKind *FindKind(uint32_t type) {
@@ -68,9 +92,9 @@ extern "C" int32_t DlnaApiDmsAddMediaFiles(uint32_t enMediaType, uint32_t uiMedi
             DLNA_LOGE("Media type %u is not supported yet", enMediaType);
             return DLNA_RET_FAILURE;
         }
-        const auto *bytes = static_cast<const unsigned char *>(pDlnaDmsMediaInfos);
+        auto *bytes = static_cast<unsigned char *>(pDlnaDmsMediaInfos);
         for (uint32_t i = 0; i < uiMediaCount; ++i) {
-            const void *record = bytes + static_cast<size_t>(i) * kind->recordSize;
+            void *record = bytes + static_cast<size_t>(i) * kind->recordSize;
             uint32_t objectId = 0;
             if (kind->validate(record) != 0) {
                 failed = true;

@@ -5,6 +5,7 @@
 #include "core/convert.h"
 #include "core/log.h"
 #include "server/media_adders.h"
+#include "server/media_checks.h"
 #include "server/scanner.h"
 
 namespace {
@@ -33,22 +34,6 @@ bool DateOk(const DlnaString &text, uint32_t max) {
     return TextOk(text, max, true) && DlnaValidateDate(Terminated(text).c_str()) == 0;
 }
 
-// Each row: whether the field passed, and its name for the log.
-struct Check {
-    bool ok;
-    const char *field;
-};
-
-uint32_t Verdict(const char *kind, std::initializer_list<Check> checks) {
-    for (const Check &c : checks) {
-        if (!c.ok) {
-            DLNA_LOGE("Invalid %s record: %s", kind, c.field);
-            return 1;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 uint32_t DlnaValidateDlnaString(const DlnaString *text, uint32_t max) {
@@ -63,7 +48,7 @@ uint32_t DlnaValidateDlnaString(const DlnaString *text, uint32_t max) {
 uint32_t DlnaDmsValidatePhotoMediaInfo(const DlnaDmsPhotoMediaInfo *r) {
     if (!r)
         return 1;
-    return Verdict("photo", {{TextOk(r->stTitle, 255, true), "Title"},
+    return DlnaDmsCheckVerdict("photo", {{TextOk(r->stTitle, 255, true), "Title"},
                              {MimeOk(r->stMimeType, 255), "MimeType"},
                              {TextOk(r->stPhotoURI, 1023, true), "PhotoURI"},
                              {DateOk(r->stDateTaken, 255), "DateTaken"},
@@ -74,7 +59,7 @@ uint32_t DlnaDmsValidatePhotoMediaInfo(const DlnaDmsPhotoMediaInfo *r) {
 uint32_t DlnaDmsValidateMusicMediaInfo(const DlnaDmsMusicMediaInfo *r) {
     if (!r)
         return 1;
-    return Verdict("music", {{TextOk(r->stTitle, 255, true), "Title"},
+    return DlnaDmsCheckVerdict("music", {{TextOk(r->stTitle, 255, true), "Title"},
                              {MimeOk(r->stMimeType, 255), "MimeType"},
                              {TextOk(r->stMusicURI, 1023, true), "MusicURI"},
                              {TextOk(r->stDuration, 255, true), "Duration"},
@@ -96,7 +81,7 @@ uint32_t DlnaDmsValidateVideoMediaInfo(const DlnaDmsVideoMediaInfo *r) {
     bool subtitlesOk = r->ulSubTitleCount == 0 || r->pstSubTitles;
     for (uint32_t i = 0; subtitlesOk && i < r->ulSubTitleCount; ++i)
         subtitlesOk = TextOk(r->pstSubTitles[i].stPath, 1023) && TextOk(r->pstSubTitles[i].stLanguage, 255);
-    return Verdict("video", {{TextOk(r->stTitle, 255, true), "Title"},
+    return DlnaDmsCheckVerdict("video", {{TextOk(r->stTitle, 255, true), "Title"},
                              {MimeOk(r->stMimeType, 255), "MimeType"},
                              {TextOk(r->stVideoURI, 1023, true), "VideoURI"},
                              {TextOk(r->stGenre, 255), "Genre"},

@@ -4,9 +4,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contentdb/db.h"
@@ -15,6 +18,7 @@
 #include "core/log.h"
 #include "server/dms_callbacks.h"
 #include "server/scanner_items.h"
+#include "server/share_api.h"
 
 std::atomic<uint32_t> g_ulShareLimitAtATime{50};
 std::atomic<uint32_t> g_ulShareHugeListDelay{100};
@@ -44,10 +48,91 @@ private:
     int count_ = -1;
 };
 
-bool AppSkipsDir(const char *dir, bool *asked) {
+bool AppSkipsDir(const char *dir) {
     DlnaDmsDirFilterInd filter = g_stDlnaDmsIndHdl.pFnDlnaDmsDirFilterInd.load();
-    *asked = filter != nullptr;
-    return filter && filter(dir) == 0;
+    if (!filter || filter(dir) != 0)
+        return false;
+    DLNA_LOGW("Ignore the dir: %s ! (the application's directory filter)", dir);
+    return true;
+}
+
+// The tree of the scan this thread runs: what it was asked to share, where
+// that really is, and the directories it has walked (by device and inode),
+// so that a link never takes the walk out of the tree or round in a loop.
+struct ScanTree {
+    std::string root;
+    std::string realRoot;
+    std::set<std::pair<dev_t, ino_t>> walked;
+};
+thread_local ScanTree t_tree;
+
+// Set while a scan records what it meets (see DlnaDmsScanSeen).
+thread_local DlnaDmsScanSeen *t_seen = nullptr;
+
+bool InsideTree(const std::string &real) {
+    const std::string &root = t_tree.realRoot;
+    if (root.empty())
+        return false;
+    if (root == "/")
+        return true;
+    return real.compare(0, root.size(), root) == 0 && (real.size() == root.size() || real[root.size()] == '/');
+}
+
+// A symbolic link is followed only to a place inside the shared tree.
+bool LinkLeavesTree(const std::string &full) {
+    char real[PATH_MAX];
+    if (!realpath(full.c_str(), real)) {
+        DLNA_LOGI("Ignore the link %s: its target cannot be resolved", full.c_str());
+        return true;
+    }
+    if (InsideTree(real))
+        return false;
+    DLNA_LOGW("Ignore the link %s: it leads out of the shared directory (to %s)", full.c_str(), real);
+    return true;
+}
+
+// False for a directory the walk has been in already (through a link).
+bool FirstVisit(const char *dir, const struct stat &st) {
+    if (t_tree.walked.insert({st.st_dev, st.st_ino}).second)
+        return true;
+    DLNA_LOGW("Ignore the dir: %s ! (scanned already through another path)", dir);
+    return false;
+}
+
+// The built-in filter's names, each a whole path component: "sdcard"
+// followed by "Android" is a pair.
+bool SkippedName(const std::string &previous, const std::string &name) {
+    return name == "LOST.DIR" || name == "tmp" || name == "temp" || (previous == "sdcard" && name == "Android");
+}
+
+// Built-in filter over the components of path from offset `from` on; the
+// component before them (if any) only counts as the first of a pair.
+int32_t FilterComponents(const char *path, size_t from) {
+    std::string previous, name, last;
+    // The component that ends right before `from`.
+    if (from > 0) {
+        size_t end = from - 1;  // the '/' before the first checked component
+        size_t start = end;
+        while (start > 0 && path[start - 1] != '/')
+            --start;
+        previous.assign(path + start, end - start);
+    }
+    const char *p = path + from;
+    while (*p) {
+        const char *slash = strchr(p, '/');
+        size_t n = slash ? static_cast<size_t>(slash - p) : strlen(p);
+        name.assign(p, n);
+        if (!name.empty()) {
+            if (SkippedName(previous, name))
+                return -1;
+            last = name;
+            previous = name;
+        }
+        if (!slash)
+            break;
+        p = slash + 1;
+    }
+    return !last.empty() && last[0] == '.' ? -1 : 1;
 }
 
 bool AppSkipsFile(const char *path) {
@@ -89,6 +174,8 @@ public:
                 ++t_pacingCount;
             else if (ret != DLNA_RET_ALREADY_PRESENT)
                 DLNA_LOGE("DlnaDmsAddItemToDB: %s fail!", item.path.c_str());
+            if (t_seen && (ret == DLNA_RET_SUCCESS || ret == DLNA_RET_ALREADY_PRESENT))
+                t_seen->files.insert(item.path);
         }
         if (batch && DlnaDBEndWriteBatch() != DLNA_RET_SUCCESS)
             DLNA_LOGE("Storing %zu scanned files failed", items_.size());
@@ -122,14 +209,18 @@ uint32_t RecordFolder(const char *dir) { return DlnaDmsDBAddEmptyDirToDB(dir, 1,
 void ScanEntry(const char *dir, const char *name, uint32_t depth, PendingFiles *pending) {
     std::string full = std::string(dir) + "/" + name;
     struct stat st {};
-    if (stat(full.c_str(), &st) != 0) {
+    if (lstat(full.c_str(), &st) != 0) {
         DLNA_LOGE("Unable to get the stat of file: %s ", full.c_str());
         return;
     }
+    if (S_ISLNK(st.st_mode) && (LinkLeavesTree(full) || stat(full.c_str(), &st) != 0))
+        return;
     Pace(pending);
     if (S_ISDIR(st.st_mode)) {
-        if (DlnaDmsFilterShareDir(full.c_str()) < 0)
+        if (DlnaDmsFilterShareDirBelow(t_tree.root.c_str(), full.c_str()) < 0) {
+            DLNA_LOGW("Ignore the dir: %s ! (the built-in directory filter)", full.c_str());
             return;
+        }
         pending->Store();
         if (full.size() > DLNA_DMS_SCAN_PATH_MAX) {
             RecordFolder(dir);
@@ -171,39 +262,58 @@ public:
 int32_t DlnaDmsFilterShareDir(const char *path) {
     if (!path)
         return -1;
-    const char *slash = strrchr(path, '/');
-    const char *last = slash ? slash + 1 : path;
-    if (last[0] == '.')
+    return FilterComponents(path, 0);
+}
+
+int32_t DlnaDmsFilterShareDirBelow(const char *root, const char *path) {
+    if (!path)
         return -1;
-    static const char *const kSkipped[] = {"LOST.DIR", "sdcard/Android", "/tmp", "/temp"};
-    for (const char *text : kSkipped)
-        if (strstr(path, text))
-            return -1;
-    return 1;
+    size_t n = root ? strlen(root) : 0;
+    while (n > 1 && root[n - 1] == '/')
+        --n;
+    if (n == 0 || strncmp(path, root, n) != 0 || (path[n] != '/' && path[n] != '\0'))
+        return DlnaDmsFilterShareDir(path);
+    if (path[n] == '\0')
+        return 1;  // the shared directory itself
+    return FilterComponents(path, n + 1);
 }
 
 uint32_t DlnaDmsAddItemAndContainerToDB(const char *dir, uint32_t depth) {
     if (!dir)
         return DLNA_RET_FAILURE;
-    bool asked = false;
-    if (AppSkipsDir(dir, &asked))
-        return DLNA_RET_SUCCESS;
-    if (!asked && DlnaDmsFilterShareDir(dir) < 0) {
-        DLNA_LOGI("Ignore the dir: %s !", dir);
-        return DLNA_RET_SUCCESS;
+    if (depth == 0) {
+        // The tree is the shared directory that holds dir (a directory of
+        // a shared-file update lies below one), else dir itself. The shared
+        // directory is the application's choice: the built-in filter holds
+        // none of its own components against it.
+        std::string root = DlnaDmsSharedDirOf(dir);
+        if (root.empty())
+            root = dir;
+        char real[PATH_MAX];
+        t_tree = ScanTree{root, realpath(root.c_str(), real) ? real : root, {}};
+        t_pacingCount = 0;
+        if (DlnaDmsFilterShareDirBelow(root.c_str(), dir) < 0) {
+            DLNA_LOGW("Ignore the dir: %s ! (the built-in directory filter)", dir);
+            return DLNA_RET_SUCCESS;
+        }
     }
+    if (AppSkipsDir(dir))
+        return DLNA_RET_SUCCESS;
     if (depth > DLNA_DMS_MAX_SCAN_DEPTH) {
         DLNA_LOGE("Nesting of shared directory reached the Maximum Level Supported. Current Level-%d, Supported-%d",
                   depth, DLNA_DMS_MAX_SCAN_DEPTH);
         return DLNA_RET_SUCCESS;
     }
-    if (depth == 0)
-        t_pacingCount = 0;
+    struct stat self {};
+    if (stat(dir, &self) == 0 && !FirstVisit(dir, self))
+        return DLNA_RET_SUCCESS;
     DirListing listing(dir);
     if (!listing.Ok()) {
         DLNA_LOGE("Scanning of the directory %s Failed", dir);
         return DLNA_RET_FAILURE;
     }
+    if (t_seen)
+        t_seen->dirs.insert(dir);
     if (listing.Count() == 2 && listing.Name(0)[0] == '.' && listing.Name(1)[0] == '.')
         return RecordFolder(dir);
     FolderScope folder;
@@ -220,5 +330,17 @@ uint32_t DlnaDmsAddItemAndContainerToDB(const char *dir, uint32_t depth) {
 uint32_t DlnaDmsAddMetadataToDB(const char *dir) {
     if (!dir)
         return DLNA_RET_FAILURE;
-    return DlnaDmsAddItemAndContainerToDB(dir, 0) == DLNA_RET_SUCCESS ? DLNA_RET_SUCCESS : DLNA_RET_FAILURE;
+    // A directory the database holds already (shared before a restart)
+    // may have changed meanwhile: what the scan does not meet goes.
+    uint32_t folder = 0;
+    const bool held = DlnaDmsCheckDirExist(dir, &folder) == DLNA_RET_SUCCESS;
+    DlnaDmsScanSeen seen;
+    t_seen = held ? &seen : nullptr;
+    uint32_t ret = DlnaDmsAddItemAndContainerToDB(dir, 0);
+    t_seen = nullptr;
+    if (ret != DLNA_RET_SUCCESS)
+        return DLNA_RET_FAILURE;
+    if (held && !gbToStopDms.load() && seen.dirs.count(dir))
+        DlnaDmsReconcileSharedDir(dir, folder, seen);
+    return DLNA_RET_SUCCESS;
 }

@@ -29,8 +29,15 @@ uint32_t DlnaDmsAddMetadataToDB(const char *dir);
 // The recursive scan of one directory at depth: 0, or 1 when it cannot be
 // listed. Entries that fail are logged and skipped.
 uint32_t DlnaDmsAddItemAndContainerToDB(const char *dir, uint32_t depth);
-// The built-in directory filter: -1 skip, 1 keep.
+// The built-in directory filter: -1 skip, 1 keep. It skips a directory
+// whose last component begins with "." and a path with a component
+// "LOST.DIR", "tmp" or "temp", or "sdcard" followed by "Android" (whole
+// components, case-sensitive).
 int32_t DlnaDmsFilterShareDir(const char *path);
+// The same for a directory found below the shared directory root: only
+// the components below root count (root's last one only as the "sdcard"
+// of a pair), and root itself is kept.
+int32_t DlnaDmsFilterShareDirBelow(const char *root, const char *path);
 // Adds one file of a shared directory: 0 (also for an empty file or one
 // that is not media: then only its folders are recorded), or an error code.
 uint32_t DlnaDmsAddItemToDB(const char *fullPath, const char *fileName, uint64_t size, uint32_t *outObjectId);

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "contentdb/db.h"
+#include "contentdb/item_steps.h"
 #include "contentdb/shared_dirs.h"
 #include "contentdb/statement.h"
+#include "contentdb/writers_media.h"
 #include "core/log.h"
 #include "server/media_adders.h"
 #include "server/media_probe.h"
@@ -140,12 +142,10 @@ bool AlreadyStored(const char *fullPath, const char *fileName) {
     uint32_t folder = 0;
     if (!FolderOf(std::string(fullPath, slash), &folder))
         return false;
-    DlnaSql sql(DLNA_SQL_LEN,
-                "SELECT o.ObjectId FROM %q o JOIN %q b ON b.ObjectId = o.ObjectId WHERE o.ParentId = %d AND "
-                "b.Title = '%q'",
-                DlnaDBNameOf(DLNA_TBL_OBJECT), DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), static_cast<int32_t>(folder),
-                fileName);
-    return DlnaDBQueryInt64(sql, nullptr) == SQLITE_ROW;
+    bool found = false;
+    int32_t id = 0;
+    return DlnaDBFindChildByTitle(DLNA_DB_MEDIA_TITLE_SQL, folder, fileName, &found, &id) == DLNA_RET_SUCCESS &&
+           found;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 #include "server/media_probe.h"
 
@@ -34,3 +35,18 @@ void DlnaDmsPrepareItem(const char *fullPath, const char *fileName, uint64_t siz
 uint32_t DlnaDmsStoreItem(const DlnaDmsScannedItem &item, uint32_t *outObjectId);
 // Ends the walk's memory of the folder it is in (see scanner_files.cpp).
 void DlnaDmsForgetScanFolder();
+
+// What a scan of a directory that the database held already met: the
+// directories it walked and the files that are stored (found or added),
+// by the paths it built. Sharing the directory again compares the folders
+// below it with these.
+struct DlnaDmsScanSeen {
+    std::unordered_set<std::string> dirs;
+    std::unordered_set<std::string> files;
+};
+// Deletes (through the delete cascade) what lies below folder, the folder
+// of dir, and the scan did not meet: items it stored whose file is gone,
+// and folders whose directory is gone once they are empty (items the
+// application pushed stay, with their folders). 0, or 1 when a delete
+// failed (the rest is still done).
+uint32_t DlnaDmsReconcileSharedDir(const std::string &dir, uint32_t folder, const DlnaDmsScanSeen &seen);

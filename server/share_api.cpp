@@ -88,6 +88,24 @@ bool DlnaDmsIsSharedDir(const char *path) {
     return false;
 }
 
+std::string DlnaDmsSharedDirOf(const char *path) {
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    DlnaDmsHdl *hdl = pgstDlnaDmsHdl;
+    std::string found;
+    if (!hdl || !path)
+        return found;
+    const size_t length = strlen(path);
+    for (uint32_t i = 0; i < hdl->ulSharedDirCount; ++i) {
+        const char *dir = hdl->apcSharedDirs[i];
+        const size_t n = dir ? strlen(dir) : 0;
+        if (n == 0 || n > length || strncmp(path, dir, n) != 0 || (path[n] != '\0' && path[n] != '/'))
+            continue;
+        if (n > found.size())
+            found = dir;
+    }
+    return found;
+}
+
 uint32_t DlnaDmsDelShareDir(const char *path) {
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
     DlnaDmsHdl *hdl = pgstDlnaDmsHdl;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dlna_dms.h"
 
@@ -15,5 +16,8 @@ uint32_t DlnaDmsAddShareDir(const char *path);
 uint32_t DlnaDmsDelShareDir(const char *path);
 // Whether path (without a trailing "/") is listed.
 bool DlnaDmsIsSharedDir(const char *path);
+// The listed directory that is path or holds it (the deepest one), or ""
+// when none does.
+std::string DlnaDmsSharedDirOf(const char *path);
 // Applies shared-file changes in order until done or the stack stops: 0.
 uint32_t DlnaDmsUpdateSharedFilesToDB(const DlnaDmsUpdateFileInfo *records, int32_t count);

@@ -3,9 +3,11 @@
 // callbacks, called with the web server's instance ids.
 #include "server/web_media.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "core/log.h"
+#include "core/stream_bridge.h"
 #include "dlna_dms.h"
 #include "server/dms_callbacks.h"
 
@@ -33,7 +35,14 @@ public:
 
     int SeekStream(uint32_t instanceId, uint32_t mediaId, int64_t offset, int origin) override {
         DlnaDmsSeekMediaInd seek = g_stDlnaDmsIndHdl.pFnDlnaDmsSeekMediaInd.load();
-        return seek ? seek(instanceId, mediaId, offset, origin, 0) : -1;
+        if (!seek) return -1;
+        int32_t rc = seek(instanceId, mediaId, offset, origin, 0);
+        // Success is 0 or the position asked for (the web server seeks once,
+        // before the first read). Anything else fails the request instead of
+        // serving bytes of another place as the range: the stream bridge
+        // answers a failed seek with 1.
+        bool fromStart = origin == SEEK_SET || origin == SEEK_CUR;
+        return rc == 0 || (fromStart && rc >= 0 && rc == offset) ? 0 : -1;
     }
 
     void CloseStream(uint32_t instanceId, uint32_t mediaId) override {
@@ -49,5 +58,14 @@ public:
 
 }  // namespace
 
-void DlnaDmsInstallWebMedia() { DlnaWebSetMediaProvider(std::make_shared<DmsWebMedia>()); }
+// The stream bridge reads the application's stream slots through this.
+static DlnaStreamSlots StreamSlots() {
+    return {g_stDlnaDmsIndHdl.pFnDlnaDmsStreamOpenInd.load(), g_stDlnaDmsIndHdl.pFnDlnaDmsStreamReadInd.load(),
+            g_stDlnaDmsIndHdl.pFnDlnaDmsStreamSeekInd.load(), g_stDlnaDmsIndHdl.pFnDlnaDmsStreamCloseInd.load()};
+}
+
+void DlnaDmsInstallWebMedia() {
+    DlnaStreamBridgeSetSlotSource(StreamSlots);
+    DlnaWebSetMediaProvider(std::make_shared<DmsWebMedia>());
+}
 void DlnaDmsRemoveWebMedia() { DlnaWebSetMediaProvider(nullptr); }

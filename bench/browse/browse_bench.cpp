@@ -6,7 +6,8 @@
 // large folder (first, middle, last), BrowseMetadata of it, and a page of
 // the 100-item folder, whose cost must not grow with the database.
 //
-//   dlna_bench_browse [N ...]     (default: 400 2000 20000 100000)
+//   dlna_bench_browse [--search] [N ...]     (default: 400 2000 20000 100000)
+//       --search: Search pages of the same databases beside the Browse ones
 //   dlna_bench_browse --db FILE CONTAINER
 //       the same requests on a copy of a server's database file (e.g. of
 //       bench/sidebyside's library), pages of the container given
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +27,7 @@
 #include "bench/bench_db.h"
 #include "contentdb/db.h"
 #include "contentdb/readers.h"
+#include "contentdb/search_lists.h"
 #include "contentdb/writers.h"
 #include "core/config.h"
 #include "core/log.h"
@@ -32,6 +35,19 @@
 #include "server/dms_handle.h"
 
 namespace {
+
+bool g_search = false;       // --search: Search pages of the same databases too
+std::string g_searchRows;
+
+std::string Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char *fmt, ...) {
+    char line[512];
+    va_list args;
+    va_start(args, fmt);
+    vsnprintf(line, sizeof line, fmt, args);
+    va_end(args);
+    return line;
+}
 
 DlnaString Str(const std::string &text) {
     return DlnaString{reinterpret_cast<unsigned char *>(const_cast<char *>(text.data())),
@@ -113,15 +129,29 @@ struct Timing {
     size_t resultBytes = 0;
 };
 
+// A Search of the photos that are no references, pages of 100 by title.
+IXML_Document *SearchArgs(uint32_t start) {
+    std::string xml = std::string("<u:Search xmlns:u=\"") + kDlnaDmsCdsServiceType +
+                      "\"><ContainerID>0</ContainerID><SearchCriteria>upnp:class derivedfrom "
+                      "\"object.item.imageItem\" and @refID exists false</SearchCriteria><Filter>*</Filter>"
+                      "<StartingIndex>" +
+                      std::to_string(start) +
+                      "</StartingIndex><RequestedCount>100</RequestedCount><SortCriteria>+dc:title</SortCriteria>"
+                      "</u:Search>";
+    IXML_Document *doc = nullptr;
+    if (ixmlParseBufferEx(xml.c_str(), &doc) != IXML_SUCCESS) exit(1);
+    return doc;
+}
+
 // One request as the SDK makes it: dispatch, then the answer printed.
-size_t Request(IXML_Document *args) {
+size_t Request(IXML_Document *args, const char *action = "Browse") {
     UpnpActionRequest *request = UpnpActionRequest_new();
     UpnpActionRequest_strcpy_ServiceID(request, kDlnaDmsCdsServiceId);
-    UpnpActionRequest_strcpy_ActionName(request, "Browse");
+    UpnpActionRequest_strcpy_ActionName(request, action);
     UpnpActionRequest_set_ActionRequest(request, args);
     DlnaDmsHandleActionRequest(request);
     if (UpnpActionRequest_get_ErrCode(request) != 0) {
-        fprintf(stderr, "Browse failed: %d\n", UpnpActionRequest_get_ErrCode(request));
+        fprintf(stderr, "%s failed: %d\n", action, UpnpActionRequest_get_ErrCode(request));
         exit(1);
     }
     IXML_Document *result = UpnpActionRequest_get_ActionResult(request);
@@ -142,6 +172,23 @@ Timing Time(uint32_t objectId, const char *flag, uint32_t start, int repeats) {
     for (int i = 0; i < repeats; ++i) {
         auto begin = std::chrono::steady_clock::now();
         t.resultBytes = Request(args);
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    ixmlDocument_free(args);
+    std::sort(times.begin(), times.end());
+    t.medianUs = times[times.size() / 2];
+    return t;
+}
+
+// Search pages; anew: the kept lists dropped before each, as after a write.
+Timing TimeSearch(uint32_t start, int repeats, bool anew) {
+    IXML_Document *args = SearchArgs(start);
+    std::vector<double> times;
+    Timing t;
+    for (int i = 0; i < repeats; ++i) {
+        if (anew) DlnaDBForgetSearchLists();
+        auto begin = std::chrono::steady_clock::now();
+        t.resultBytes = Request(args, "Search");
         times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
     }
     ixmlDocument_free(args);
@@ -218,6 +265,15 @@ void Run(int count) {
            static_cast<long long>(ObjectCount()), count, fill, folder.medianUs, rps(folder), first.medianUs,
            rps(first), mid.medianUs, rps(mid), end.medianUs, rps(end), meta.medianUs, rps(meta),
            first.resultBytes / 1024);
+    if (g_search) {
+        const int anewRepeats = count >= 100000 ? 10 : 20;
+        Timing sFirst = TimeSearch(0, repeats, false), sMid = TimeSearch(middle, repeats, false),
+               sEnd = TimeSearch(last + 4, repeats, false);
+        Timing aFirst = TimeSearch(0, anewRepeats, true), aEnd = TimeSearch(last + 4, anewRepeats, true);
+        g_searchRows += Format("| %7lld | %7d | %6.0f | %6.0f | %6.0f | %7.0f | %7.0f | %6.0f |\n",
+                               static_cast<long long>(ObjectCount()), count + 100, sFirst.medianUs, sMid.medianUs,
+                               sEnd.medianUs, aFirst.medianUs, aEnd.medianUs, mid.medianUs);
+    }
     CloseBenchDatabase(dir);
 }
 
@@ -234,12 +290,24 @@ int main(int argc, char **argv) {
         return 0;
     }
     std::vector<int> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(atoi(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--search") == 0)
+            g_search = true;
+        else
+            sizes.push_back(atoi(argv[i]));
+    }
     if (sizes.empty()) sizes = {400, 2000, 20000, 100000};
     printf("Median microseconds per Browse (requests per second on one thread), Filter \"*\", pages of 100.\n\n");
     printf("| objects | large folder | fill | 100-item folder | first page | middle page | last page | "
            "BrowseMetadata | answer |\n");
     printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int n : sizes) Run(n);
+    if (g_search) {
+        printf("\nMedian microseconds per Search of the photos (no references) by title, pages of 100 of all\n"
+               "matches; kept: the matches' list kept from an earlier request; anew: read again, as after\n"
+               "any write. Last column: the Browse middle page of the same database.\n\n");
+        printf("| objects | matches | first kept | middle kept | last kept | first anew | last anew | Browse |\n");
+        printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n%s", g_searchRows.c_str());
+    }
     return 0;
 }

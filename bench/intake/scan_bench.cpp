@@ -4,6 +4,8 @@
 //   dlna_bench_intake --dir PATH         (an existing tree, e.g. one of
 //                                         bench/sidebyside/mktree.py)
 //
+// The database goes to /dev/shm, or below $DLNA_BENCH_DIR when set.
+//
 // Builds a tree of small photos (copies of one JPEG made with ffmpeg; plain
 // bytes without ffmpeg, which the probe then rejects quickly) outside any
 // path the scanner filters, shares it into a fresh content database with
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -63,12 +66,16 @@ int main(int argc, char **argv) {
     gulLogLevel = 0;
     sdk::gulUpnpLogLevel = 0;
     av_log_set_level(AV_LOG_QUIET);
-    char pattern[] = "/dev/shm/intake-bench-XXXXXX";
-    if (!mkdtemp(pattern)) {
+    // The database (and a generated tree) in memory unless told where.
+    const char *base = getenv("DLNA_BENCH_DIR");
+    std::string where = std::string(base && *base ? base : "/dev/shm") + "/intake-bench-XXXXXX";
+    std::vector<char> pattern(where.begin(), where.end());
+    pattern.push_back('\0');
+    if (!mkdtemp(pattern.data())) {
         perror("mkdtemp");
         return 1;
     }
-    std::string root = pattern;
+    std::string root = pattern.data();
     std::string share = given ? argv[2] : MakeTree(root, files, dirs);
     if (given)
         files = static_cast<int>(std::distance(fs::recursive_directory_iterator(share), {}));

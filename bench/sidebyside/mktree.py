@@ -6,6 +6,11 @@ copies, plus one large transport stream.
     Photos/YYYY/YYYY-MM Event/IMG_NNNNN.jpg
     Videos/YYYY/Clip NNNN.mp4
     Movies/Big Movie.ts                               (the large file)
+
+or, with make_one_folder, every file a tagged MP3 in one folder:
+
+    Music/One Folder/NNNNNN Track.mp3                 (own ID3v2 tags each)
+    Movies/Big Movie.ts
 """
 
 import os
@@ -123,6 +128,31 @@ def make_tree(root, files=10000, big_size=1 << 30, work=None):
     os.rmdir(work)
     counts["big"] = 1
     return {"counts": counts, "files": sum(counts.values()), "big_path": big, "big_size": big_bytes}
+
+
+def make_one_folder(root, files=50000, big_size=1 << 26, work=None):
+    """files - 1 tagged MP3s in one folder (10 tracks an album, 6 albums an
+    artist, as in make_tree) and the large file; returns a summary dict."""
+    work = work or os.path.join(root, ".seeds")
+    mp3, _, _ = _seeds(work)
+    folder = os.path.join(root, "Music", "One Folder")
+    os.makedirs(folder, exist_ok=True)
+    music = files - 1
+    for n in range(music):
+        artist, album, track = n // 60, n // 10, n % 10 + 1
+        artist_name = "Artist %04d" % artist
+        album_name = "Album %05d - %s Sessions" % (album, GENRES[album % len(GENRES)])
+        title = "Track %02d of %s" % (track, album_name)
+        tag = id3v2_tag(title, artist_name, album_name, GENRES[artist % len(GENRES)], track)
+        _write(os.path.join(folder, "%06d %s.mp3" % (n, title)), tag + mp3)
+    os.makedirs(os.path.join(root, "Movies"), exist_ok=True)
+    big = os.path.join(root, "Movies", "Big Movie.ts")
+    big_bytes = make_big_ts(big, big_size, work)
+    for name in os.listdir(work):
+        os.remove(os.path.join(work, name))
+    os.rmdir(work)
+    counts = {"music": music, "photos": 0, "videos": 0, "big": 1}
+    return {"counts": counts, "files": files, "big_path": big, "big_size": big_bytes}
 
 
 if __name__ == "__main__":

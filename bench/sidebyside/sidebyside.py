@@ -12,7 +12,10 @@ stream (outside any path the stack's scanner skips), then for each server:
       middle and last page): requests per second under load (one request a
       connection) and the median latency, loaded and unloaded;
   (c) GET throughput of the large file and the time to the first byte of a
-      Range request at 90 % of it.
+      Range request at 90 % of it;
+  (d) Search of every music track that is no reference, sorted by title:
+      the first request (through curl, which adds its own start-up to both
+      servers alike), then pages of 100 (first, middle, last) as in (b).
 
 Every server runs in its own network namespace; the load comes from a third
 one over veth (a bridge joins the three). Nothing runs in the host
@@ -117,16 +120,26 @@ class MemorySampler:
 # The two servers
 # ---------------------------------------------------------------------------
 
-def soap_request(host, port, path, object_id, start, count=100):
+def soap_request(host, port, path, object_id, start, count=100, search=None):
+    """A whole Browse request, or with search (criteria) a Search of it
+    from the root, sorted by title."""
+    if search is None:
+        action = "Browse"
+        args = ('<ObjectID>%s</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag><Filter>*</Filter>'
+                '<StartingIndex>%d</StartingIndex><RequestedCount>%d</RequestedCount><SortCriteria></SortCriteria>'
+                % (object_id, start, count))
+    else:
+        action = "Search"
+        args = ('<ContainerID>0</ContainerID><SearchCriteria>%s</SearchCriteria><Filter>*</Filter>'
+                '<StartingIndex>%d</StartingIndex><RequestedCount>%d</RequestedCount>'
+                '<SortCriteria>+dc:title</SortCriteria>' % (search.replace("&", "&amp;"), start, count))
     body = ('<?xml version="1.0" encoding="utf-8"?>'
             '<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
             's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
-            '<u:Browse xmlns:u="%s"><ObjectID>%s</ObjectID><BrowseFlag>BrowseDirectChildren</BrowseFlag>'
-            '<Filter>*</Filter><StartingIndex>%d</StartingIndex><RequestedCount>%d</RequestedCount>'
-            '<SortCriteria></SortCriteria></u:Browse></s:Body></s:Envelope>' % (CDS, object_id, start, count))
+            '<u:%s xmlns:u="%s">%s</u:%s></s:Body></s:Envelope>' % (action, CDS, args, action))
     head = ("POST %s HTTP/1.1\r\nHOST: %s:%d\r\nCONTENT-TYPE: text/xml; charset=\"utf-8\"\r\n"
-            "SOAPACTION: \"%s#Browse\"\r\nCONNECTION: close\r\nCONTENT-LENGTH: %d\r\n\r\n" %
-            (path, host, port, CDS, len(body.encode())))
+            "SOAPACTION: \"%s#%s\"\r\nCONNECTION: close\r\nCONTENT-LENGTH: %d\r\n\r\n" %
+            (path, host, port, CDS, action, len(body.encode())))
     return (head + body).encode()
 
 
@@ -264,8 +277,8 @@ def run_load(client, server, request_file, threads, requests, seconds, loadgen):
     return json.loads(lines[-1])
 
 
-def number_returned(client, server, request_file):
-    """One Browse through curl: (NumberReturned, TotalMatches) or None."""
+def number_returned(client, server, request_file, action="Browse"):
+    """One Browse (or Search) through curl: (NumberReturned, TotalMatches) or None."""
     with open(request_file, "rb") as f:
         raw = f.read()
     body = raw.split(b"\r\n\r\n", 1)[1]
@@ -273,7 +286,7 @@ def number_returned(client, server, request_file):
     with open(body_file, "wb") as f:
         f.write(body)
     status, _, out = client.curl("-X", "POST", "-H", 'Content-Type: text/xml; charset="utf-8"',
-                                 "-H", 'SOAPACTION: "%s#Browse"' % CDS, "--data-binary", "@" + body_file,
+                                 "-H", 'SOAPACTION: "%s#%s"' % (CDS, action), "--data-binary", "@" + body_file,
                                  "http://%s:%d%s" % (server.ns.address, server.port, server.control))
     text = out.decode("utf-8", "replace")
     n = re.search(r"<NumberReturned>(\d+)</NumberReturned>", text)
@@ -347,6 +360,41 @@ def measure_get(client, server, big, big_size, runs):
 # The run
 # ---------------------------------------------------------------------------
 
+SEARCH = 'upnp:class derivedfrom "object.item.audioItem" and @refID exists false'
+
+
+def measure_search(lab, client, server, loadgen, threads, requests, seconds):
+    """Search of every music track (no references) by title, pages of 100:
+    the first request (which reads the matches), then the pages as in (b)."""
+    first = lab.tmpfile("search-%s-probe.http" % server.name, "")
+    with open(first, "wb") as f:
+        f.write(soap_request(server.ns.address, server.port, server.control, None, 0, search=SEARCH))
+    started = time.monotonic()
+    check, error = number_returned(client, server, first, "Search")
+    out = {"criteria": SEARCH, "first_request_ms": (time.monotonic() - started) * 1000, "pages": {}}
+    if check is None:
+        out["error"] = error
+        return out
+    total = check[1]
+    out["matches"] = total
+    pages = {"first": 0, "middle": (total // 100 // 2) * 100, "last": ((total - 1) // 100) * 100}
+    for name, start in pages.items():
+        path = lab.tmpfile("search-%s-%s.http" % (server.name, name), "")
+        with open(path, "wb") as f:
+            f.write(soap_request(server.ns.address, server.port, server.control, None, start, search=SEARCH))
+        check, error = number_returned(client, server, path, "Search")
+        expected = min(100, total - start)
+        if check is None or check[0] != expected:
+            out["pages"][name] = {"error": error or "NumberReturned %d, not %d" % (check[0], expected)}
+            continue
+        single = run_load(client, server, path, 1, 200, 10, loadgen)
+        loaded = run_load(client, server, path, threads, requests, seconds, loadgen)
+        out["pages"][name] = {"start": start, "returned": check[0], "total": check[1], "rps": loaded["rps"],
+                              "p50_ms": loaded["p50_ms"], "errors": loaded["errors"], "ok": loaded["ok"],
+                              "unloaded_p50_ms": single["p50_ms"], "first_error": loaded["first_error"]}
+    return out
+
+
 def measure_server(lab, server, client, media, tree, args, loadgen):
     seconds, peak_kb = server.index(media)
     result = {"index_s": seconds, "peak_mb": peak_kb / 1024.0, "objects": server.object_count()}
@@ -356,6 +404,9 @@ def measure_server(lab, server, client, media, tree, args, loadgen):
         result["browse"] = measure_browse(lab, client, server, loadgen, args.threads, args.requests, args.seconds)
         for name, page in result["browse"]["pages"].items():
             print("  %s: browse %s page %s" % (server.name, name, page), flush=True)
+    if not args.skip_search:
+        result["search"] = measure_search(lab, client, server, loadgen, args.threads, args.requests, args.seconds)
+        print("  %s: search %s" % (server.name, result["search"]), flush=True)
     result["get"] = measure_get(client, server, tree["big_path"], tree["big_size"], args.get_runs)
     print("  %s: get %s" % (server.name, result["get"]), flush=True)
     return result
@@ -392,6 +443,15 @@ def report(results, tree):
         row("(b) %s page, median ms under load" % page, sp.get("p50_ms"), mp.get("p50_ms"), "lower", "%.2f")
         row("(b) %s page, median ms alone" % page, sp.get("unloaded_p50_ms"), mp.get("unloaded_p50_ms"),
             "lower", "%.2f")
+    if "search" in s and "search" in m:
+        row("(d) Search, first request ms", s["search"].get("first_request_ms"),
+            m["search"].get("first_request_ms"), "lower", "%.1f")
+        for page in ("first", "middle", "last"):
+            sp = s["search"].get("pages", {}).get(page, {})
+            mp = m["search"].get("pages", {}).get(page, {})
+            row("(d) Search %s page, requests/s" % page, sp.get("rps"), mp.get("rps"), "higher", "%.0f")
+            row("(d) Search %s page, median ms alone" % page, sp.get("unloaded_p50_ms"), mp.get("unloaded_p50_ms"),
+                "lower", "%.2f")
     row("(c) GET 1 GiB, MB/s", s["get"].get("mb_per_s"), m["get"].get("mb_per_s"), "higher", "%.0f")
     row("(c) Range at 90%, first byte ms", s["get"].get("range_ttfb_ms"), m["get"].get("range_ttfb_ms"), "lower",
         "%.2f")
@@ -419,8 +479,7 @@ def report(results, tree):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build-dir", default=os.path.join(SOURCE, "build-bench"))
-    parser.add_argument("--workdir", help="where the library is generated (default: the build directory; "
-                        "not under a /tmp path, which the stack's scanner skips)")
+    parser.add_argument("--workdir", help="where the library is generated (default: the build directory)")
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--big-mb", type=int, default=1024)
     parser.add_argument("--threads", type=int, default=16, help="load client connections at once")
@@ -431,8 +490,11 @@ def main():
                         help="the stack's scan pacing: off (share-params with no pause), the default "
                         "pause of 100 ms every 51 entries, or both (two indexing runs)")
     parser.add_argument("--skip-browse", action="store_true")
+    parser.add_argument("--skip-search", action="store_true")
     parser.add_argument("--only", choices=("stack", "minidlna"))
     parser.add_argument("--json", help="also write the figures to this file")
+    parser.add_argument("--layout", choices=("library", "one-folder"), default="library",
+                        help="the realistic library, or every file an MP3 in one folder")
     args = parser.parse_args()
 
     nh.require_root()
@@ -450,7 +512,8 @@ def main():
     try:
         media = os.path.join(media_root, "library")
         started = time.monotonic()
-        tree = mktree.make_tree(media, args.files, args.big_mb << 20, os.path.join(media_root, "seeds"))
+        make = mktree.make_one_folder if args.layout == "one-folder" else mktree.make_tree
+        tree = make(media, args.files, args.big_mb << 20, os.path.join(media_root, "seeds"))
         print("generated %d files in %.1f s under %s" % (tree["files"], time.monotonic() - started, media),
               flush=True)
         with nh.Lab() as lab:

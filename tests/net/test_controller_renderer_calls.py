@@ -51,8 +51,10 @@ class RendererCalls(unittest.TestCase):
             own, gmr, server = found[(1, OWN_RENDERER)], found[(1, av_peers.RENDERER_NAME)], found[(0, OWN_RENDERER)]
 
             def reached(slot, *words):
-                lines = [shlex.split(l)[2:] for l in renderer.callbacks(slot)]
-                self.assertTrue(lines, "%s never reached the player" % slot)
+                # The renderer's host prints the call on its own, a moment
+                # after the controller's command has its answer.
+                lines = nh.wait_until(lambda: [shlex.split(l)[2:] for l in renderer.callbacks(slot)], 5,
+                                      what="%s at the player" % slot)
                 for w in words:
                     self.assertIn(w, lines[-1], "%s: %s" % (slot, lines[-1]))
 
@@ -74,6 +76,7 @@ class RendererCalls(unittest.TestCase):
             self.assertEqual(ctl.command("dmc-rotation %d 90" % own), 0)
             reached("DMR_SET_ROTATION", "90")
             self.assertEqual(ctl.command("dmc-pan %d 0.5 -1.25" % own), 0)
+            reached("DMR_SET_IMAGE_XY_PAN")
             pan = [shlex.split(l) for l in renderer.callbacks("DMR_SET_IMAGE_XY_PAN")][-1]
             self.assertEqual([float(v) for v in pan[-2:]], [0.5, -1.25])
             self.assertEqual(ctl.command("dmc-scale %d 2" % own), 0)

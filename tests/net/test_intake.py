@@ -54,7 +54,7 @@ def browse(proxy, oid, start):
 def record(kind, o):
     return {"kind": kind, "id": o.get_id(), "parent": o.get_parent_id(), "title": o.get_title(),
             "class": o.get_upnp_class(), "ref": o.get_ref_id() if kind == "item" else None,
-            "res": [r.get_uri() for r in o.get_resources()]}
+            "res": [r.get_uri() for r in o.get_resources()], "date": o.get_date()}
 def walk(proxy):
     objects, queue = [], ["0"]
     while queue and len(objects) < 2000:
@@ -90,8 +90,9 @@ print(json.dumps(out))
 
 
 class SharedMedia:
-    """The generated media under /dev/shm (the scanner skips any path with
-    "/tmp" in it), a server sharing it in namespace a, peers in b."""
+    """The generated media under /dev/shm (a directory tmp inside it, which
+    the scanner's filter skips), a server sharing it in namespace a, peers
+    in b."""
 
     def __init__(self, lab):
         self.a, self.b = lab.pair()
@@ -109,6 +110,8 @@ class SharedMedia:
         with open(os.path.join(self.root, "music", "song.lrc"), "w") as f:
             f.write("[00:00.00]la la\n")
         os.makedirs(os.path.join(self.root, "empty"))
+        os.makedirs(os.path.join(self.root, "tmp"))
+        shutil.copy(os.path.join(self.root, "photos", "pic.jpg"), os.path.join(self.root, "tmp", "skipped.jpg"))
         self.app_dir = lab.tmpdir("app")
         self.host = lab.host(self.a, "--mode", "1", "--app-dir", self.app_dir, "--share", self.root)
         line = self.host.wait_line(r"SHARED ", timeout=60)
@@ -194,8 +197,13 @@ class Browse(unittest.TestCase):
                 by_id = {o["id"]: o for o in objects}
                 originals = [o for o in objects if o["kind"] == "item" and not o["ref"]]
                 self.assertEqual(sorted(o["title"] for o in originals), sorted(m.titles()))
+                # The filter's skip is named in the host program's output.
+                with open(m.host.log_path, errors="replace") as f:
+                    self.assertIn("Ignore the dir: %s !" % os.path.join(m.root, "tmp"), f.read())
                 for item in originals:
                     relative = m.titles()[item["title"]]
+                    # ISO 8601, zero-padded: YYYY-MM-DDThh:mm:ss.
+                    self.assertRegex(item["date"] or "", r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d$", item["title"])
                     # The folders from File_System down hold the file's path.
                     path, parent = [], item["parent"]
                     while parent in by_id and parent != "7":

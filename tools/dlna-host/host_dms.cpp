@@ -1,6 +1,6 @@
 // The host program's server side: the 28 server slots answered by a
-// simulated box (one tuner that is usable, no streams of its own, no record
-// schedules), every call printed; the --share directories shared after the
+// simulated box (one tuner that is usable, no streams of its own, record
+// schedules a test can set and read back), every call printed; the --share directories shared after the
 // start; commands that announce changes.
 #include <algorithm>
 #include <cstdint>
@@ -137,26 +137,126 @@ int32_t StreamClose(uint32_t instance, uint32_t media, uint32_t) {
     return Answer("STREAM_CLOSE", Num(instance) + " " + Num(media));
 }
 
-// No record schedules: the answers stay as the server zeroed them.
-int32_t CreateRecordSchedule(uint32_t kind, void *, DlnaScheduleResponseInfo *, uint32_t) {
-    return Answer("DMS_CREATE_SCHEDULE_RECORD", Num(kind));
+// ---- Record schedules ----
+// The box's schedules: made by CreateRecordSchedule (kinds 0 and 1 are
+// listed by BrowseRecordSchedules) or by "dms-schedule-add", read back with
+// "dms-schedules"; what GetRecordScheduleCapabilities and GetDiskSpace
+// answer is set by "dms-record-caps" and "dms-disk-space".
+struct Schedule {
+    std::string id, title, start, duration;
+    uint32_t cls = 0, signal = 0;
+    int32_t channel = 0, object = 0;
+};
+struct Schedules {
+    std::mutex mutex;
+    std::vector<Schedule> list;
+    int next = 1;
+    uint32_t allowPvr = 0, concurrent = 0, diskType = 0;
+    float quota = 0, total = 0, available = 0;
+};
+Schedules g_schedules;
+
+DlnaString Heap(const std::string &text) {
+    auto *copy = static_cast<unsigned char *>(std::malloc(text.size() + 1));
+    if (!copy) return DlnaString{};
+    std::copy(text.c_str(), text.c_str() + text.size() + 1, copy);
+    return DlnaString{copy, static_cast<uint32_t>(text.size())};
 }
-int32_t DeleteRecordSchedule(uint32_t mode, void *, uint32_t) {
-    return Answer("DMS_DELETE_SCHEDULE_RECORD", Num(mode));
+
+std::string NewScheduleId() { return "sched-" + Num(g_schedules.next++); }
+
+void PrintSchedule(const Schedule &s) {
+    PrintLine("SCHEDULE " + Quote(s.id.c_str()) + " " + Num(s.cls) + " " + Quote(s.title.c_str()) + " " +
+              Num(s.signal) + " " + Num(s.channel) + " " + Quote(s.start.c_str()) + " " + Quote(s.duration.c_str()) +
+              " " + Num(s.object));
+}
+
+int32_t CreateRecordSchedule(uint32_t kind, void *record, DlnaScheduleResponseInfo *response, uint32_t) {
+    Schedule s;
+    std::string args = Num(kind);
+    if (kind == DLNA_SCHEDULE_RECORD_TYPE_CHANNEL && record) {
+        auto *r = static_cast<DlnaChannelScheduleRecordInfo *>(record);
+        s.title = Text(&r->stTitle);
+        s.signal = r->ulSignalType;
+        s.channel = r->iChannelId;
+        s.start = Text(&r->stStartDateTime);
+        s.duration = Text(&r->stDuration);
+        args += " " + Quote(s.title.c_str()) + " " + Num(s.signal) + " " + Num(s.channel) + " " +
+                Quote(s.start.c_str()) + " " + Quote(s.duration.c_str());
+    } else if (kind == DLNA_SCHEDULE_RECORD_TYPE_EPG && record) {
+        auto *r = static_cast<DlnaEPGScheduleRecordInfo *>(record);
+        s.cls = 1;
+        s.title = Text(&r->stTitle);
+        s.object = r->iCdsObjectId;
+        args += " " + Quote(s.title.c_str()) + " " + Num(s.object);
+    } else if (record) {
+        args += " " + Quote(Text(&static_cast<DlnaPVRScheduleRecordInfo *>(record)->stDescriptor).c_str());
+    }
+    int32_t ret = Answer("DMS_CREATE_SCHEDULE_RECORD", args);
+    if (ret != 0 || !response) return ret;
+    std::lock_guard<std::mutex> lock(g_schedules.mutex);
+    s.id = NewScheduleId();
+    response->stScheduleId = Heap(s.id);
+    response->stPriority = Heap("1");
+    response->astDestination[0] = DlnaScheduleRecordDestination{Heap("/pvr"), Heap("HDD"), 1};
+    if (kind != DLNA_SCHEDULE_RECORD_TYPE_PVR) g_schedules.list.push_back(s);
+    return 0;
+}
+int32_t DeleteRecordSchedule(uint32_t mode, void *argument, uint32_t) {
+    std::string args = Num(mode);
+    if (mode == 0 && argument) {
+        std::string id = Text(static_cast<DlnaString *>(argument));
+        args += " " + Quote(id.c_str());
+        std::lock_guard<std::mutex> lock(g_schedules.mutex);
+        auto &list = g_schedules.list;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const Schedule &s) { return s.id == id; }),
+                   list.end());
+    } else if (mode == 1 && argument) {
+        auto *lists = static_cast<DlnaScheduleDelInfo *>(argument);
+        std::string states, types;
+        for (uint32_t i = 0; i < lists->ulStateCount; ++i) states += (i ? "," : "") + Num(lists->piStates[i]);
+        for (uint32_t i = 0; i < lists->ulTypeCount; ++i) types += (i ? "," : "") + Text(&lists->pstTypes[i]);
+        args += " " + Quote(states.c_str()) + " " + Quote(types.c_str());
+    }
+    return Answer("DMS_DELETE_SCHEDULE_RECORD", args);
 }
 int32_t BrowseRecordSchedule(DlnaString *filter, uint32_t start, uint32_t count, DlnaString *sort,
                              DlnaScheduleRecordItemInfo **items, uint32_t *returned, uint32_t *total, uint32_t) {
-    if (items) *items = nullptr;
-    if (returned) *returned = 0;
-    if (total) *total = 0;
-    return Answer("DMS_BROWSE_SCHEDULE_RECORD", Quote(Text(filter).c_str()) + " " + Num(start) + " " + Num(count) +
-                                                    " " + Quote(Text(sort).c_str()));
+    int32_t ret = Answer("DMS_BROWSE_SCHEDULE_RECORD", Quote(Text(filter).c_str()) + " " + Num(start) + " " +
+                                                           Num(count) + " " + Quote(Text(sort).c_str()));
+    if (!items || !returned || !total) return 1;
+    std::lock_guard<std::mutex> lock(g_schedules.mutex);
+    const auto &list = g_schedules.list;
+    *items = static_cast<DlnaScheduleRecordItemInfo *>(std::calloc(list.size() + 1, sizeof **items));
+    if (!*items) return 1;
+    *returned = static_cast<uint32_t>(list.size());
+    *total = *returned;
+    for (size_t i = 0; i < list.size(); ++i) {
+        DlnaScheduleRecordItemInfo &item = (*items)[i];
+        item.stTitle = Heap(list[i].title);
+        item.ulClass = list[i].cls;
+        item.ulSignalType = list[i].signal;
+        item.iChannelId = list[i].channel;
+        item.iCdsObjectId = list[i].object;
+        item.stStartDateTime = Heap(list[i].start);
+        item.stDuration = Heap(list[i].duration);
+        item.stPriority = Heap("1");
+        item.astDestination[0] = DlnaScheduleRecordDestination{Heap("/pvr"), Heap("HDD"), 1};
+        item.stScheduleId = Heap(list[i].id);
+    }
+    return ret;
 }
-int32_t GetRecordScheduleCapabilities(uint32_t *allowPvr, DlnaScheduleCapabilitiesInfo *, uint32_t) {
-    if (allowPvr) *allowPvr = 0;
+int32_t GetRecordScheduleCapabilities(uint32_t *allowPvr, DlnaScheduleCapabilitiesInfo *caps, uint32_t) {
+    std::lock_guard<std::mutex> lock(g_schedules.mutex);
+    if (allowPvr) *allowPvr = g_schedules.allowPvr;
+    if (caps) *caps = DlnaScheduleCapabilitiesInfo{g_schedules.concurrent, g_schedules.quota};
     return Answer("DMS_GET_RECORD_SCHEDULE_CAPABILITIES", "");
 }
-int32_t GetDiskSpace(DlnaDiskSpaceInfo *, uint32_t) { return Answer("DMS_GET_DISK_SPACE", ""); }
+int32_t GetDiskSpace(DlnaDiskSpaceInfo *space, uint32_t) {
+    std::lock_guard<std::mutex> lock(g_schedules.mutex);
+    if (space) *space = DlnaDiskSpaceInfo{g_schedules.diskType, g_schedules.total, g_schedules.available};
+    return Answer("DMS_GET_DISK_SPACE", "");
+}
 int32_t DisableRecordSchedule(DlnaString *id, uint32_t) {
     return Answer("DMS_DISABLE_SCHEDULE_RECORD", Quote(Text(id).c_str()));
 }
@@ -268,6 +368,43 @@ const Command kCommands[] = {
              g_box.failing.clear();
          else
              g_box.failing.insert(a[0]);
+         return 0;
+     }},
+    // dms-schedule-add TITLE CHANNEL START DURATION: a channel schedule of the box.
+    {"dms-schedule-add", "dms-schedule-add TITLE CHANNEL START DURATION",
+     [](const std::vector<std::string> &a) {
+         if (a.size() < 4) return 1000;
+         std::lock_guard<std::mutex> lock(g_schedules.mutex);
+         Schedule s;
+         s.id = NewScheduleId();
+         s.title = a[0];
+         s.channel = Arg(a, 1);
+         s.start = a[2];
+         s.duration = a[3];
+         g_schedules.list.push_back(s);
+         PrintSchedule(s);
+         return 0;
+     }},
+    {"dms-schedules", "dms-schedules",
+     [](const std::vector<std::string> &) {
+         std::lock_guard<std::mutex> lock(g_schedules.mutex);
+         for (const Schedule &s : g_schedules.list) PrintSchedule(s);
+         return 0;
+     }},
+    {"dms-record-caps", "dms-record-caps ALLOWPVR CONCURRENT QUOTA",
+     [](const std::vector<std::string> &a) {
+         std::lock_guard<std::mutex> lock(g_schedules.mutex);
+         g_schedules.allowPvr = static_cast<uint32_t>(Arg(a, 0));
+         g_schedules.concurrent = static_cast<uint32_t>(Arg(a, 1));
+         g_schedules.quota = a.size() > 2 ? std::strtof(a[2].c_str(), nullptr) : 0;
+         return 0;
+     }},
+    {"dms-disk-space", "dms-disk-space TYPE TOTAL AVAILABLE",
+     [](const std::vector<std::string> &a) {
+         std::lock_guard<std::mutex> lock(g_schedules.mutex);
+         g_schedules.diskType = static_cast<uint32_t>(Arg(a, 0));
+         g_schedules.total = a.size() > 1 ? std::strtof(a[1].c_str(), nullptr) : 0;
+         g_schedules.available = a.size() > 2 ? std::strtof(a[2].c_str(), nullptr) : 0;
          return 0;
      }},
     {"dms-stream", "dms-stream BYTES",

@@ -21,10 +21,16 @@ def _log(lab, name):
     return open(lab.tmpfile(name + ".log", ""), "w")
 
 
-def start_minidlna(lab, ns, port=8200):
+def start_minidlna(lab, ns, port=8200, fill=None, media=None):
+    """fill(media_dir), when given, makes the shared tree before minidlna
+    starts (it scans once at its start); media, when given, is shared as it
+    stands."""
     base = lab.tmpdir("minidlna")
-    media = os.path.join(base, "media")
-    os.makedirs(media)
+    if media is None:
+        media = os.path.join(base, "media")
+        os.makedirs(media)
+    if fill:
+        fill(media)
     conf = os.path.join(base, "minidlna.conf")
     with open(conf, "w") as f:
         f.write("network_interface=%s\nport=%d\nmedia_dir=%s\ndb_dir=%s\nlog_dir=%s\n"
@@ -34,17 +40,19 @@ def start_minidlna(lab, ns, port=8200):
                     stdin=_DEVNULL, stdout=_log(lab, "minidlna"), stderr=subprocess.STDOUT)
 
 
-def start_gerbera(lab, ns, port=49494):
+def start_gerbera(lab, ns, port=49494, media=None):
     home = lab.tmpdir("gerbera")
-    return ns.popen(["gerbera", "-e", ns.iface, "-p", str(port), "-m", home, "-f", "cfg"],
+    add = ["-a", media] if media else []
+    return ns.popen(["gerbera", "-e", ns.iface, "-p", str(port), "-m", home, "-f", "cfg"] + add,
                     stdin=_DEVNULL, stdout=_log(lab, "gerbera"), stderr=subprocess.STDOUT)
 
 
-def start_rygel(lab, ns, port=49600):
+def start_rygel(lab, ns, port=49600, media=None):
     home = lab.tmpdir("rygel")
-    media = os.path.join(home, "media")
     config = os.path.join(home, "config")
-    os.makedirs(media)
+    if media is None:
+        media = os.path.join(home, "media")
+        os.makedirs(media)
     os.makedirs(config)
     conf = os.path.join(config, "rygel.conf")
     disabled = "".join("[%s]\nenabled=false\n" % p for p in

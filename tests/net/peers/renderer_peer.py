@@ -113,7 +113,7 @@ def drive(iface, metadata, seconds):
         state["proxy"] = proxy
         proxy.add_notify("LastChange", GObject.TYPE_STRING, on_event)
         proxy.set_subscribed(True)
-        GLib.timeout_add(5000, start_steps)  # should the initial event never be signalled
+        GLib.timeout_add(10000, start_steps)  # should the initial event never be signalled
 
     cp.connect("service-proxy-available", on_service)
     cp.set_active(True)

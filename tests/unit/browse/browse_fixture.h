@@ -124,9 +124,8 @@ inline std::string ActionXml(const Args &args) {
     return xml + "</u:Browse>";
 }
 
-inline Answer Browse(const Args &args) {
-    testsupport::ActionRequest request(kDlnaDmsCdsServiceId, "Browse", ActionXml(args).c_str());
-    EXPECT_TRUE(request.parsed());
+// A ContentDirectory request through the server's dispatch and its answer.
+inline Answer Dispatch(testsupport::ActionRequest &request) {
     DlnaDmsHandleActionRequest(request.get());
     Answer answer;
     answer.errCode = request.ErrCode();
@@ -138,6 +137,12 @@ inline Answer Browse(const Args &args) {
     }
     if (answer.out.count("Result")) answer.objects = ParseDidl(answer.out["Result"]);
     return answer;
+}
+
+inline Answer Browse(const Args &args) {
+    testsupport::ActionRequest request(kDlnaDmsCdsServiceId, "Browse", ActionXml(args).c_str());
+    EXPECT_TRUE(request.parsed());
+    return Dispatch(request);
 }
 
 inline Args Children(const std::string &id, uint32_t start, const std::string &count, const char *filter = "*") {

@@ -168,6 +168,27 @@ TEST_F(BrowseTest, TheFilterBelongsToItsRequest) {
     }
 }
 
+TEST_F(BrowseTest, AFolderCountsTheSameChildrenEverywhere) {
+    // Two of small's 20 photos unshared: its stored count still says 20.
+    Exec("UPDATE DLNAObjectBasePropertiesTable SET IsShared = 0 WHERE Title IN ('P001','P002') AND ObjectId IN "
+         "(SELECT ObjectId FROM DLNAObjectTable WHERE ParentId = " + small_ + ")");
+    Answer listing = Browse(Children(small_, 0, "0"));
+    ASSERT_EQ(listing.errCode, 0) << listing.errText;
+    EXPECT_EQ(listing.Total(), 18u);
+    Answer metadata = Browse(Metadata(small_));
+    ASSERT_EQ(metadata.objects.size(), 1u);
+    EXPECT_EQ(metadata.objects[0].Attr("childCount"), "18");
+    Answer page = Browse(Children(std::to_string(DLNA_DB_FILE_SYSTEM_ID), 0, "0"));
+    ASSERT_EQ(page.errCode, 0) << page.errText;
+    bool seen = false;
+    for (const Object &o : page.objects) {
+        if (o.Attr("id") != small_) continue;
+        seen = true;
+        EXPECT_EQ(o.Attr("childCount"), "18") << "the page's count is the listing's";
+    }
+    EXPECT_TRUE(seen);
+}
+
 TEST_F(BrowseTest, TitlesThatNeedEscapingArriveIntact) {
     uint32_t folder = 0;
     ASSERT_EQ(contentdb_test::AddFolder(DLNA_DB_FILE_SYSTEM_ID, "Tom & Jerry's <best>", &folder), 0u);

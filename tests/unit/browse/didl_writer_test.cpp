@@ -75,6 +75,27 @@ TEST(DidlText, RawTextsReachTheParserIntactOrRepaired) {
     for (const auto &r : rows) EXPECT_EQ(RoundTrip(r.raw), r.parsed) << r.label;
 }
 
+TEST(DidlText, DatesGoOutZeroPadded) {
+    const struct {
+        const char *stored, *written;
+    } rows[] = {
+        {"2026-12-29T12:1:15", "2026-12-29T12:01:15"},
+        {"2014-04-30T9:5:7", "2014-04-30T09:05:07"},
+        {"2014-04-30T23:59:59", "2014-04-30T23:59:59"},
+        {"2014-4-3", "2014-04-03"},
+        {"2014-05-03", "2014-05-03"},
+        // Not the form above: as stored.
+        {"2014", "2014"},
+        {"2014-04-30T9:5", "2014-04-30T9:5"},
+        {"2014-04-30T9:5:7Z", "2014-04-30T9:5:7Z"},
+        {"2014-04-30 09:05:07", "2014-04-30 09:05:07"},
+        {"yesterday", "yesterday"},
+        {"", ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(DlnaDidlIsoDate(r.stored, strlen(r.stored)), r.written) << r.stored;
+}
+
 TEST(DidlText, CutsEndOnACharacterBoundary) {
     const std::string text = "a\xC3\xA9\xE2\x82\xAC";  // a, e-acute (2 bytes), euro (3 bytes)
     const struct {
@@ -152,12 +173,14 @@ TEST_F(DidlWriters, MusicWithAlbumArtAndVideoWithSubtitles) {
     m.record.stMusicURI = t("/m/song.mp3");
     m.record.llSize = 4000000;
     m.record.stArtist = t("Artist & Co");
+    m.record.stDateAdded = t("2026-12-29T12:1:5");  // as the scanner stores it
     m.record.stThumbnailsURI = t("http://art.example/a&b/cover.JPG");
     m.record.iBitrate = 320000;
     m.record.iNrAudioChannels = 2;
     std::vector<Object> music = WriteAndParse(m.result, DLNA_FILTER_RES_PROTOCOL);
     ASSERT_EQ(music.size(), 1u);
     EXPECT_EQ(music[0].Text("upnp:artist"), "Artist & Co");
+    EXPECT_EQ(music[0].Text("dc:date"), "2026-12-29T12:01:05");
     const Element *art = music[0].First("upnp:albumArtURI");
     ASSERT_NE(art, nullptr);
     EXPECT_EQ(art->text, "http://art.example/a&b/cover.JPG");

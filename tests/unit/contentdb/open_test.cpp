@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "support/log_capture.h"
+#include "contentdb/item_steps.h"
 #include "tests/unit/contentdb/fixture.h"
 
 namespace contentdb_test {
@@ -138,6 +139,57 @@ TEST_F(ContentDbTest, ChildrenAreFoundThroughAnIndex) {
     plan = Query("EXPLAIN QUERY PLAN SELECT ObjectId FROM DLNAObjectTable WHERE ReferenceID = 101");
     ASSERT_FALSE(plan.empty());
     EXPECT_NE(plan.back().back().find("USING"), std::string::npos) << plan.back().back();
+}
+
+// A title test in a large folder goes through the title index, so that
+// it does not walk the folder's children: a folder of N files is scanned in
+// time linear in N. A file made before the index existed gets it on open.
+TEST_F(ContentDbTest, TitleTestsInALargeFolderGoByTitle) {
+    OpenNew();
+    uint32_t folder = 0;
+    ASSERT_EQ(AddFolder(DLNA_DB_FILE_SYSTEM_ID, "big", &folder), 0u);
+    for (int i = 0; i < 40; ++i) {
+        Photo photo;
+        photo.id = static_cast<uint32_t>(i + 1);
+        std::string name = "p" + std::to_string(i) + ".jpg";
+        photo.title = name;
+        ASSERT_EQ(AddPhoto(folder, name.c_str(), &photo), 0u);
+    }
+    DlnaDestroyDB();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "DROP INDEX DLNAObjectBasePropertiesTableTitleIndex", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    ASSERT_EQ(Open(0), 0u) << "a file of the earlier layout is reused";
+
+    std::vector<std::string> statements;
+    DlnaDBSetFaultHook([&](const char *sql) {
+        if (std::string(sql).find("Title") != std::string::npos)
+            statements.push_back(sql);
+        return SQLITE_OK;
+    });
+    gbSharedDirInvk = 1;  // a scan's duplicate test
+    Photo again;
+    again.id = 99;
+    again.title = "p7.jpg";
+    EXPECT_EQ(AddPhoto(folder, "p7.jpg", &again), DLNA_RET_ALREADY_PRESENT);
+    bool found = false;
+    int32_t id = 0;
+    ASSERT_EQ(DlnaDBFindChildByTitle("", folder, "p39.jpg", &found, &id), 0u);
+    EXPECT_TRUE(found);
+    ASSERT_EQ(DlnaDBFindChildByTitle("", folder, "p40.jpg", &found, &id), 0u);
+    EXPECT_FALSE(found);
+    gbSharedDirInvk = 0;
+    DlnaDBSetFaultHook(nullptr);
+    ASSERT_GE(statements.size(), 3u);
+    for (const std::string &sql : statements) {
+        std::string plan;
+        for (const Row &row : Query("EXPLAIN QUERY PLAN " + sql))
+            plan += row.back() + "; ";
+        EXPECT_NE(plan.find("DLNAObjectBasePropertiesTableTitleIndex"), std::string::npos) << sql << "\n" << plan;
+        EXPECT_EQ(plan.find("ParentIdIndex"), std::string::npos) << sql << "\n" << plan;
+    }
 }
 
 TEST_F(ContentDbTest, SearchViewColumnsAndKinds) {

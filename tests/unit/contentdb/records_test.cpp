@@ -376,7 +376,17 @@ TEST_F(Records, PagesReadWhatTheWideJoinReads) {
         ASSERT_EQ(page.ulReturned, filled);
         for (uint32_t i = 0; i < filled; ++i) {
             EXPECT_EQ(page.entries[i].ulKind, wide[i].ulKind) << "entry " << i;
-            EXPECT_EQ(Fields(page.entries[i], false), Fields(wide[i], false)) << "entry " << i;
+            std::map<std::string, std::string> paged = Fields(page.entries[i], false), joined = Fields(wide[i], false);
+            // A container's count is the one its own pages list, not the
+            // stored one that the wide join reads.
+            if (paged.count("ChildCount")) {
+                uint32_t count = 0;
+                ASSERT_EQ(DlnaDBGetDirectChildCount(std::stoi(paged.at("ObjectId")), &count), 0u);
+                EXPECT_EQ(paged.at("ChildCount"), std::to_string(count)) << "entry " << i;
+                paged.erase("ChildCount");
+                joined.erase("ChildCount");
+            }
+            EXPECT_EQ(paged, joined) << "entry " << i;
         }
     }
 }

@@ -125,15 +125,9 @@ const std::vector<ServiceRow> &Services() {
         "in:RequestedCount:A_ARG_TYPE_Count in:SortCriteria:A_ARG_TYPE_SortCriteria";
     static const std::string srsBrowse =
         Cat(srsBrowseTail, "out:Result:A_ARG_TYPE_RecordSchedule out:NumberReturned:A_ARG_TYPE_Count "
-                           "out:TotalMatches:A_ARG_TYPE_Count out:UpdateID:StateUpdateID");
-    static const std::string srsTasks =
-        Cat("in:RecordScheduleID:A_ARG_TYPE_ObjectID",
-            Cat(srsBrowseTail, "out:Result:A_ARG_TYPE_RecordTask out:NumberReturned:A_ARG_TYPE_Count "
-                               "out:TotalMatches:A_ARG_TYPE_Count out:UpdateID:StateUpdateID")
-                .c_str());
+                           "out:TotalMatches:A_ARG_TYPE_Count out:UpdateID:A_ARG_TYPE_UpdateID");
     const char *iid = "in:InstanceID:A_ARG_TYPE_InstanceID";
     const char *schedId = "in:RecordScheduleID:A_ARG_TYPE_ObjectID";
-    const char *taskId = "in:RecordTaskID:A_ARG_TYPE_ObjectID";
     static const std::vector<ServiceRow> rows = {
         {"/upnp/service/cms.xml",
          {{"GetProtocolInfo", "out:Source:SourceProtocolInfo out:Sink:SinkProtocolInfo"},
@@ -211,52 +205,36 @@ const std::vector<ServiceRow> &Services() {
           {"TransferIDs", "string", "yes"},
           {"Usabiltiy", "boolean", "yes"}}},
         {"/upnp/service/srs.xml",
-         {{"GetSortCapabilities", "out:SortCaps:SortCapabilities out:SortLevelCap:SortLevelCapability"},
-          {"GetPropertyList", "in:DataTypeID:A_ARG_TYPE_DataTypeID out:PropertyList:A_ARG_TYPE_PropertyList"},
-          {"GetAllowedValues",
-           "in:DataTypeID:A_ARG_TYPE_DataTypeID in:Filter:A_ARG_TYPE_PropertyList "
-           "out:PropertyInfo:A_ARG_TYPE_PropertyInfo"},
-          {"GetStateUpdateID", "out:Id:StateUpdateID"},
+         {{"CreateRecordSchedule",
+           "in:Elements:A_ARG_TYPE_RecordScheduleParts out:Result:A_ARG_TYPE_RecordSchedule"},
+          {"DeleteRecordSchedule",
+           "in:RecordScheduleID:A_ARG_TYPE_ObjectID in:RecordState:A_ARG_TYPE_RecordStateList "
+           "in:RecordType:A_ARG_TYPE_RecordTypeList"},
           {"BrowseRecordSchedules", srsBrowse.c_str()},
-          {"BrowseRecordTasks", srsTasks.c_str()},
-          {"CreateRecordSchedule",
-           "in:Elements:A_ARG_TYPE_RecordScheduleParts out:RecordScheduleID:A_ARG_TYPE_ObjectID "
-           "out:Result:A_ARG_TYPE_RecordSchedule out:UpdateID:StateUpdateID"},
-          {"DeleteRecordSchedule", schedId},
-          {"GetRecordSchedule",
-           "in:RecordScheduleID:A_ARG_TYPE_ObjectID in:Filter:A_ARG_TYPE_PropertyList "
-           "out:Result:A_ARG_TYPE_RecordSchedule out:UpdateID:StateUpdateID"},
-          {"EnableRecordSchedule", schedId},
+          {"GetRecordScheduleCapabilities",
+           "out:AllowPVR:A_ARG_TYPE_AllowPVR out:AllowConcurrent:A_ARG_TYPE_AllowConcurrent "
+           "out:DiskQuta:A_ARG_TYPE_DiskQuota"},
+          {"GetDiskSpace",
+           "out:DiskSpaceType:A_ARG_TYPE_DiskSpaceType out:TotalSpace:A_ARG_TYPE_DiskSpace "
+           "out:AvailableSpace:A_ARG_TYPE_DiskSpace"},
           {"DisableRecordSchedule", schedId},
-          {"DeleteRecordTask", taskId},
-          {"GetRecordTask",
-           "in:RecordTaskID:A_ARG_TYPE_ObjectID in:Filter:A_ARG_TYPE_PropertyList "
-           "out:Result:A_ARG_TYPE_RecordTask out:UpdateID:StateUpdateID"},
-          {"EnableRecordTask", taskId},
-          {"DisableRecordTask", taskId},
-          {"ResetRecordTask", taskId},
-          {"GetRecordScheduleConflicts",
-           "in:RecordScheduleID:A_ARG_TYPE_ObjectID out:RecordScheduleConflictIDList:A_ARG_TYPE_ObjectIDList "
-           "out:UpdateID:StateUpdateID"},
-          {"GetRecordTaskConflicts",
-           "in:RecordTaskID:A_ARG_TYPE_ObjectID out:RecordTaskConflictIDList:A_ARG_TYPE_ObjectIDList "
-           "out:UpdateID:StateUpdateID"}},
-         {{"SortCapabilities", "string", "no"},
-          {"SortLevelCapability", "ui4", "no"},
-          {"StateUpdateID", "ui4", "no"},
-          {"LastChange", "string", "yes"},
+          {"EnableRecordSchedule", schedId}},
+         {{"StateUpdateID", "ui4", "yes"},
+          {"A_ARG_TYPE_UpdateID", "ui4", "no"},
           {"A_ARG_TYPE_PropertyList", "string", "no"},
-          {"A_ARG_TYPE_DataTypeID", "string", "no",
-           "A_ARG_TYPE_RecordSchedule|A_ARG_TYPE_RecordTask|A_ARG_TYPE_RecordScheduleParts"},
           {"A_ARG_TYPE_ObjectID", "string", "no"},
-          {"A_ARG_TYPE_ObjectIDList", "string", "no"},
-          {"A_ARG_TYPE_PropertyInfo", "string", "no"},
           {"A_ARG_TYPE_Index", "ui4", "no"},
           {"A_ARG_TYPE_Count", "ui4", "no"},
           {"A_ARG_TYPE_SortCriteria", "string", "no"},
           {"A_ARG_TYPE_RecordSchedule", "string", "no"},
-          {"A_ARG_TYPE_RecordTask", "string", "no"},
-          {"A_ARG_TYPE_RecordScheduleParts", "string", "no"}}},
+          {"A_ARG_TYPE_RecordScheduleParts", "string", "no"},
+          {"A_ARG_TYPE_RecordStateList", "string", "no"},
+          {"A_ARG_TYPE_RecordTypeList", "string", "no"},
+          {"A_ARG_TYPE_AllowPVR", "ui4", "no"},
+          {"A_ARG_TYPE_AllowConcurrent", "ui4", "no"},
+          {"A_ARG_TYPE_DiskQuota", "float", "no"},
+          {"A_ARG_TYPE_DiskSpaceType", "ui4", "no"},
+          {"A_ARG_TYPE_DiskSpace", "float", "no"}}},
         {"/upnp/service/avt.xml",
          {{"SetAVTransportURI",
            "in:InstanceID:A_ARG_TYPE_InstanceID in:CurrentURI:AVTransportURI "
@@ -451,9 +429,7 @@ TEST(ScpdTexts, EveryTextIsAWellFormedConsistentScpd) {
 
 // A peer builds its calls from the description: every action a service's
 // dispatcher answers is declared there under the same name, and every
-// declared action is answered. (ScheduledRecording is not here yet: its
-// description declares the whole standard service, and its dispatcher
-// answers only the schedule actions built so far.)
+// declared action is answered.
 TEST(ScpdTexts, DescriptionsDeclareWhatTheDispatchersAnswer) {
     struct Row {
         const char *serviceId;
@@ -466,6 +442,7 @@ TEST(ScpdTexts, DescriptionsDeclareWhatTheDispatchersAnswer) {
         {"urn:upnp-org:serviceId:AVTransport", gDlnaDmrAvtActionFnTbl},
         {"urn:upnp-org:serviceId:RenderingControl", gDlnaDmrRcsActionFnTbl},
         {"urn:upnp-org:serviceId:X-DVQ_RemoteControl", gDlnaDmrXdrcsActionFnTbl},
+        {"urn:upnp-org:serviceId:ScheduledRecording", gDlnaDmsSrsActionFnTbl},
         {"urn:upnp-org:serviceId:RemoteUIClient", gRuiClientRuicActionFnTbl},
         {"urn:upnp-org:serviceId:RUIRCUClient", gRuiClientRcucActionFnTbl},
     };

@@ -128,5 +128,26 @@ TEST_F(Cascade, ReferencesContainersAndMissingObjects) {
     EXPECT_EQ(Counters("7"), (Row{"0", "1"}));
 }
 
+// An album whose last reference goes is pruned by that very delete: the
+// delete of the album's subtree still reports the success it is.
+TEST_F(Cascade, AnAlbumDeletedWithItsTracks) {
+    const std::string album = Category(21, "First Album");
+    ASSERT_NE(album, "<no row>");
+    const Row audioAlbum = Counters("21");
+    EXPECT_EQ(DlnaDBHandleDeleteItemFromDB(std::stoi(album), -1), 0u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DLNAObjectTable WHERE ObjectId = " + album + " OR ParentId = " + album), "0");
+    EXPECT_EQ(Counters("21"), (Row{std::to_string(std::stoi(audioAlbum[0]) - 1),
+                                   std::to_string(std::stoi(audioAlbum[1]) + 1)}))
+        << "Audio_Album counts the album once";
+    EXPECT_NE(One("SELECT Title FROM DLNAObjectBasePropertiesTable WHERE ObjectId = " + a_), "<no row>")
+        << "the track itself stays";
+    // The delete of the other album through its own track works as well.
+    const std::string second = Category(21, "Second Album");
+    ASSERT_EQ(DlnaDBHandleDeleteItemFromDB(std::stoi(b_), -1), 0u);
+    EXPECT_EQ(One("SELECT COUNT(*) FROM DLNAObjectTable WHERE ObjectId = " + second), "0");
+    // A container that never existed is still a failure.
+    EXPECT_EQ(DlnaDBHandleDeleteItemFromDB(987654, -1), 1u);
+}
+
 }  // namespace
 }  // namespace intake_test

@@ -83,8 +83,8 @@ public:
 private:
     MediaTree() { ok_ = Make(); }
 
-    // The scanner skips paths holding "/tmp" or "/temp": keep the tree out
-    // of such places.
+    // Kept out of paths holding "/tmp" or "/temp": no name the built-in
+    // filter skips lies in the fixture's own path.
     static std::string Base() {
         for (std::string dir : {std::string("/dev/shm"), fs::current_path().string()}) {
             if (dir.find("/tmp") != std::string::npos || dir.find("/temp") != std::string::npos)

@@ -61,11 +61,12 @@ TEST_F(ScanCallbacks, FiltersOfTheApplication) {
     EXPECT_EQ(g_seen.count(Tree().Path(".hidden/skipped.jpg")), 0u);
     EXPECT_EQ(g_seen.count(Tree().Path("tmp/skipped.jpg")), 0u);
 
-    // Without the directory filter, the built-in one decides the top too.
+    // Without the directory filter the shared directory is taken as the
+    // application gave it, even where the built-in filter would skip it.
     DlnaDmsClearCallbacks();
     const std::string filtered = MediaTree::Get().Scratch("x/tmp", {"photos"});
     EXPECT_EQ(Share(filtered), 0);
-    EXPECT_EQ(ItemsTitled("pic.jpg").size(), 0u);
+    EXPECT_EQ(ItemsTitled("pic.jpg").size(), 1u);
 }
 
 TEST_F(ScanCallbacks, AScanFlagResetByAnotherWriterStopsNothing) {

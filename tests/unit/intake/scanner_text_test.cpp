@@ -10,10 +10,29 @@ TEST(ScannerText, BuiltInFilters) {
     const std::pair<const char *, int32_t> dirs[] = {
         {"/mnt/usb/Music", 1},         {"/mnt/usb/.thumbnails", -1}, {"/mnt/sdcard/Android", -1},
         {"/x/LOST.DIR", -1},           {"/data/tmp", -1},            {"/data/temp/a", -1},
-        {"/data/Tmp", 1},              {"/a.b/c", 1},                {"/mnt/sdcard/Androids", -1},
+        {"/data/Tmp", 1},              {"/a.b/c", 1},                {"/mnt/sdcard/Androids", 1},
+        // Whole components only.
+        {"/m/temporary", 1},           {"/m/temples of asia", 1},    {"/m/tmpfs notes", 1},
+        {"/m/my tmp", 1},              {"/m/LOST.DIRS", 1},          {"/m/Android", 1},
+        {"/tmp/share/a", -1},          {"/m/sdcard/Android/media", -1},
     };
     for (const auto &d : dirs)
         EXPECT_EQ(DlnaDmsFilterShareDir(d.first), d.second) << d.first;
+    // Below a shared directory only what lies below it counts.
+    const struct {
+        const char *root, *path;
+        int32_t want;
+    } below[] = {
+        {"/tmp/share", "/tmp/share/photos", 1},     {"/tmp/share", "/tmp/share/tmp", -1},
+        {"/tmp/share/", "/tmp/share/a/temp/b", -1}, {"/tmp/share", "/tmp/share", 1},
+        {"/x/.media", "/x/.media/2024", 1},         {"/x/.media", "/x/.media/.thumbs", -1},
+        {"/mnt/sdcard", "/mnt/sdcard/Android", -1}, {"/mnt", "/mnt/sdcard/Android", -1},
+        {"/mnt/sdcard/Android", "/mnt/sdcard/Android/media", 1},
+        {"/data/LOST.DIR", "/data/LOST.DIR/found", 1},
+        {"/tmp/share", "/tmp/shared/photos", -1},  // not below the root: the whole path
+    };
+    for (const auto &b : below)
+        EXPECT_EQ(DlnaDmsFilterShareDirBelow(b.root, b.path), b.want) << b.root << " " << b.path;
     const std::pair<const char *, int32_t> files[] = {
         {"/m/a.MP3", 1},          {"/m/b.jpeg", 1},          {"/m/Folder.jpg", -1},
         {"/m/AlbumArtSmall.jpg", -1}, {"/m/AlbumArt_{1}_Large.jpg", -1}, {"/m/AlbumArt_{1}.jpg", 1},

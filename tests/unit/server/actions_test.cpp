@@ -188,8 +188,8 @@ TEST_F(ServerActions, ActionsWithoutAHandlerYet) {
         {"unknown action of a known service", kCds, "Bogus", {}, 401, {}},
         {"unknown service", "urn:upnp-org:serviceId:Bogus", "Browse", {}, 401, {}},
         {"Browse has its handler: an ObjectID alone is not enough", kCds, "Browse", {{"ObjectID", "0"}}, 402, {}},
-        {"ScheduledRecording until its handlers arrive", "urn:upnp-org:serviceId:ScheduledRecording",
-         "GetDiskSpace", {}, 401, {}},
+        {"a ScheduledRecording action the box does not offer", "urn:upnp-org:serviceId:ScheduledRecording",
+         "GetSortCapabilities", {}, 401, {}},
     };
     for (const Row &r : rows)
         Check(r);
