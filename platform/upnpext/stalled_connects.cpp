@@ -3,11 +3,15 @@
 // threads for about two minutes per attempt, and its finish waits for them.
 // A watchdog that runs while the SDK is up ends such waits from outside:
 // every connect of this process still unanswered after kConnectLimit is shut
-// down (connect then fails at once). Once the finish has begun, every
-// unanswered connect is ended at once, and client connections whose peer has
-// not answered for kFinishAnswerLimit too, so that the finish never waits on
-// a peer.
+// down (connect then fails at once), and so is a client connection on which
+// nothing has moved either way for kAnswerLimit (a subscriber that accepts
+// and never answers its NOTIFY). Once the finish has begun, every unanswered
+// connect is ended at once, and client connections whose peer has not
+// answered for kFinishAnswerLimit too, so that the finish never waits on a
+// peer.
 #include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -34,6 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kScanInterval = std::chrono::milliseconds(200);
 constexpr auto kConnectLimit = std::chrono::seconds(3);
+constexpr auto kAnswerLimit = std::chrono::seconds(10);
 constexpr auto kFinishAnswerLimit = std::chrono::seconds(1);
 
 enum TcpState { kEstablished = 1, kSynSent = 2, kListen = 10 };
@@ -41,7 +46,22 @@ enum TcpState { kEstablished = 1, kSynSent = 2, kListen = 10 };
 struct TcpEntry {
     int state = 0;
     unsigned localPort = 0;
+    unsigned remotePort = 0;
 };
+
+unsigned PortOf(const char *address) {
+    const char *colon = std::strrchr(address, ':');
+    return colon ? static_cast<unsigned>(std::strtoul(colon + 1, nullptr, 16)) : 0;
+}
+
+// Nothing received nor sent on the connection for at least limit.
+bool Silent(int fd, std::chrono::milliseconds limit) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return false;
+    const auto ms = static_cast<uint32_t>(limit.count());
+    return info.tcpi_last_data_recv >= ms && info.tcpi_last_data_sent >= ms;
+}
 
 // inode -> state and local port, from /proc/net/tcp and tcp6 (this
 // network namespace).
@@ -62,9 +82,8 @@ std::map<unsigned long, TcpEntry> TcpTable() {
             // sl local rem st tx:rx tr:when retrnsmt uid timeout inode
             if (std::sscanf(line, " %*s %63s %63s %x %*s %*s %*s %*s %*s %lu", local, remote, &state, &inode) != 4)
                 continue;
-            const char *colon = std::strrchr(local, ':');
-            if (!colon || inode == 0) continue;
-            table[inode] = {static_cast<int>(state), static_cast<unsigned>(std::strtoul(colon + 1, nullptr, 16))};
+            if (inode == 0) continue;
+            table[inode] = {static_cast<int>(state), PortOf(local), PortOf(remote)};
         }
         std::fclose(f);
     }
@@ -151,28 +170,33 @@ private:
             auto it = table.find(s.second);
             if (it == table.end()) continue;
             const TcpEntry &entry = it->second;
-            // Waiting for a peer: a connect, or (finishing) a client
-            // connection's answer. Connections to our own ports are the
-            // servers' and are left to them.
-            bool waiting = entry.state == kSynSent ||
-                           (finishing && entry.state == kEstablished && !listening.count(entry.localPort));
-            if (!waiting) continue;
+            // Waiting for a peer: a connect, or a client connection's
+            // answer. Connections on our own ports are the servers' and are
+            // left to them, as are ours to them.
+            const bool client = entry.state == kEstablished && !listening.count(entry.localPort) &&
+                                !listening.count(entry.remotePort);
+            if (entry.state != kSynSent && !client) continue;
+            if (client) {
+                // Nothing moved either way: an answer that never comes.
+                if (Silent(s.first, finishing ? kFinishAnswerLimit : kAnswerLimit)) End(s.first, s.second);
+                continue;
+            }
             const auto key = std::make_pair(s.second, entry.state);
             auto was = seen_.find(key);
             const Clock::time_point since = was == seen_.end() ? now : was->second;
             seen[key] = since;
             // Finishing, a connect seen in two scans is ended: a live peer
             // answers within one.
-            const bool due = entry.state != kSynSent ? now - since >= kFinishAnswerLimit
-                             : finishing             ? was != seen_.end()
-                                                     : now - since >= kConnectLimit;
-            if (!due) continue;
-            if (SocketInode(s.first) != s.second) continue;  // closed meanwhile
-            DLNA_LOGW("peer has not answered for %lld ms: connection ended",
-                      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now - since).count()));
-            shutdown(s.first, SHUT_RDWR);
+            if (finishing ? was != seen_.end() : now - since >= kConnectLimit) End(s.first, s.second);
         }
         seen_.swap(seen);
+    }
+
+    // Ends the wait on fd unless it was closed (and reused) meanwhile.
+    static void End(int fd, unsigned long inode) {
+        if (SocketInode(fd) != inode) return;
+        DLNA_LOGW("a peer left a connection unanswered: ended");
+        shutdown(fd, SHUT_RDWR);
     }
 
     std::mutex mutex_;

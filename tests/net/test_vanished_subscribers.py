@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Subscribers that left the network: the server's event deliveries to them
-give up in bounded time, a live subscriber still gets its events, and the
-stack's quit ends within 5 s. The callback addresses of the vanished ones
+"""Subscribers that left the network (or accept and never answer): the
+server's event deliveries to them give up in bounded time, a live subscriber
+still gets its events, and the stack's quit ends within 5 s. The callback addresses of the vanished ones
 are firewalled (nftables drops the SYNs in the server's namespace), as a
 peer that left answers nothing."""
 import json
@@ -68,12 +68,12 @@ class VanishedSubscribers(unittest.TestCase):
                 firewall_callbacks(a, DEAD_PORT, count)
             host = lab.host(a, "--mode", "1", "--app-dir", lab.tmpdir("app"))
             out = b.python(SUBSCRIBERS, host.address, str(host.port), b.address, str(DEAD_PORT), str(LIVE_PORT),
-                           str(count), "10", "1" if silent else "0", timeout=60)
+                           str(count), "20", "1" if silent else "0", timeout=60)
             self.assertEqual(out["statuses"], [200] * (count + 1))
             self.assertIsNotNone(out["live_latency"], "the live subscriber got no initial event")
             # The deliveries to vanished subscribers hold no thread for long.
-            if not silent:
-                self.assertLess(out["live_latency"], 8.0, out)
+            # Connects are given up after 3 s, silent answers after 10 s.
+            self.assertLess(out["live_latency"], 13.0 if silent else 8.0, out)
             start = time.monotonic()
             code = host.stop(timeout=60)
             took = time.monotonic() - start
