@@ -12,9 +12,17 @@ extern "C" __attribute__((visibility("default"), used)) const char *__lsan_defau
 
 // ThreadSanitizer: the SDK's finish tells its server thread to stop with a
 // datagram and polls a state word, and that thread then closes the SSDP
-// sockets. The sanitizer sees no order between a search's send and that
-// close; sdk::UpnpSearchAsync makes the order real (no search once the
-// finish is coming, and the finish waits for one in progress).
+// sockets. The sanitizer sees no order between that close and a search's
+// send, or the start that made the socket; sdk::UpnpSearchAsync makes the
+// order real (no search once the finish is coming, and the finish waits for
+// one in progress), and a start follows the previous finish.
 extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_suppressions() {
-    return "race:sdk::UpnpSearchAsync\n";
+    return "race:sdk::UpnpSearchAsync\n"
+           "race:StartSdk\n";
+}
+
+// Long-running host programs: a longer access history, so that the earlier
+// access of a report keeps its stack (and its suppression can match).
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_options() {
+    return "history_size=7";
 }

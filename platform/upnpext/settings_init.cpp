@@ -24,10 +24,16 @@ std::atomic<bool> g_finishing{false};
 // Held by a search while it sends on the SDK's SSDP socket.
 std::mutex g_searchMutex;
 
+// The SDK's own start, in a frame of its own (see SendSearch below): the
+// sanitizers' suppressions name StartSdk.
+__attribute__((noinline)) int CallSdkInit(const internal::InterfaceInfo &info, bool byAddress, unsigned short port) {
+    return byAddress ? ::UpnpInit(info.address.c_str(), port) : ::UpnpInit2(info.name.c_str(), port);
+}
+
 // Brings the SDK itself up; *name gets the interface used. The interface
 // is checked first: the SDK leaves its thread pools running when it
 // refuses an interface, and its next start then hangs on them.
-int StartSdk(const std::string &wanted, unsigned short port, std::string *name) {
+__attribute__((noinline)) int StartSdk(const std::string &wanted, unsigned short port, std::string *name) {
     internal::InterfaceInfo info;
     if (!internal::FindInterface(wanted, &info) || !info.up) {
         DLNA_LOGE("no up IPv4 interface for the SDK matches \"%s\"", wanted.c_str());
@@ -35,12 +41,12 @@ int StartSdk(const std::string &wanted, unsigned short port, std::string *name) 
     }
     *name = info.name;
     // The SDK's search by name skips loopback; its address form does not.
-    if (internal::IsIPv4Address(wanted) || info.loopback) return ::UpnpInit(info.address.c_str(), port);
+    if (internal::IsIPv4Address(wanted) || info.loopback) return CallSdkInit(info, true, port);
     if (!info.multicast) {
         DLNA_LOGE("interface %s has no multicast", info.name.c_str());
         return UPNP_E_INVALID_INTERFACE;
     }
-    return ::UpnpInit2(info.name.c_str(), port);
+    return CallSdkInit(info, false, port);
 }
 
 void StopThreads() {
