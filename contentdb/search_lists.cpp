@@ -1,4 +1,5 @@
-// Search counts, sorted id lists and small object queries.
+// Search counts, sorted id lists and small object queries. Each read holds
+// the reader's lock of the server's connection (see read_connections.h).
 #include "contentdb/search_lists.h"
 
 #include <cstdlib>
@@ -9,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "contentdb/add_context.h"
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
@@ -17,7 +20,6 @@
 #include "contentdb/wide_join_sql.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 
@@ -381,6 +383,7 @@ int32_t DlnaDmsCheckForObjectExist(int32_t objectId) {
 uint32_t DlnaDmsDBGetObjUpdateId(int32_t objectId, uint32_t *updateId, uint32_t *isReference, uint32_t *isItem) {
     if (!updateId || !isReference || !isItem)
         return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
     int64_t reference = 0;
     if (DlnaDBQueryInt64(DlnaSql(DLNA_SQL_LEN, "SELECT ReferenceID FROM %q WHERE ObjectId = %d",
                                  DlnaDBNameOf(DLNA_TBL_OBJECT), objectId),
@@ -445,6 +448,7 @@ char *DlnaDmsDBGetDateBasedOnItemType(const char *upnpClass, int32_t objectId) {
         column = "DateTaken";
         table = DLNA_TBL_SB_VIDEO_ITEM;
     }
+    DlnaDBReadLock lock;
     char *date = QueryTextCopy(
         DlnaSql(DLNA_SQL_LEN, "SELECT %s FROM %q WHERE ObjectId = %d", column, DlnaDBNameOf(table), objectId), 255);
     if (!date)

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "controller/dmc_handle.h"
 #include "core/convert.h"
 #include "core/log.h"
 #include "core/role_devices.h"
@@ -116,19 +115,6 @@ void DlnaCtrlPointAppendToContainerList(DlnaPeerDev *server, DlnaContainerNode e
 
 void DlnaCtrlPointDelTopContainer(std::deque<DlnaContainerNode> *queue) {
     if (queue && !queue->empty()) queue->pop_front();
-}
-
-void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text) {
-    if (!server) return;
-    if (!text) {
-        DLNA_LOGE("Result XML Document is NULL ");
-    } else if (DlnaDmcBrowseResultInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmcBrowseResultInd) {
-        DlnaBrowseResultInfo info{server->bFirstPage, server->containers.empty() ? 1u : 0u};
-        server->bFirstPage = 0;
-        int32_t ret = slot(server->ulDeviceId, text, static_cast<uint32_t>(std::strlen(text)), &info);
-        if (ret != 0) DLNA_LOGW("DLNA_BROWSE_RESULT Return Failure ,Ret code = %d ", ret);
-    }
-    server->bBrowseInFlight = 0;
 }
 
 int32_t DlnaCtrlPointIsLocalDevice(const char *uuid) {

@@ -6,9 +6,9 @@
 #include <upnp.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "dlna_types.h"
-#include "server/mime_defaults.h"
 
 // ---- Media server ----
 // Creates the server handle and opens the content database.
@@ -17,6 +17,9 @@ int32_t DlnaDmsPreInit();
 int32_t DlnaDmsInit();
 // Marks the server running with sharing enabled.
 int32_t DLNADMSInitialiseDefaultTreeStructure();
+// Installs the built-in MIME table (every row but "ifo"):
+// DlnaApiSetDmsMimeTypeList's result.
+int32_t DlnaDmsSetDefaultMimeTypeList();
 // Tears the server down: eventing jobs removed, handle and database freed,
 // callback table cleared.
 void DlnaDmsDeInit();
@@ -32,6 +35,10 @@ bool DlnaDmsIsRunning();
 UpnpDevice_Handle DlnaDmsGetDeviceHandle();
 // The server stop: running flag to 0 under the metadata lock.
 void DlnaDmsSetStopped();
+// The application's callback table, slot by slot, to put back after a stop
+// that the stack made on its own (an address change).
+std::vector<void *> DlnaDmsSaveCallbacks();
+void DlnaDmsRestoreCallbacks(const std::vector<void *> &slots);
 // Re-registration: frees the handle's UDN (DlnaDmsInit makes a new one).
 void DlnaDmsFreeUdn();
 
@@ -46,10 +53,14 @@ UpnpDevice_Handle DlnaDmrGetDeviceHandle();
 void DlnaDmrSetStopped();
 // The renderer stop's last step: the whole record zeroed, callbacks included.
 void DlnaDmrClearHandle();
+std::vector<void *> DlnaDmrSaveCallbacks();
+void DlnaDmrRestoreCallbacks(const std::vector<void *> &slots);
 
 // ---- Media controller ----
 int32_t DlnaDmcInit();
 int32_t DlnaDmcDeInit();
 bool DlnaDmcIsRunning();
 UpnpClient_Handle DlnaDmcGetClientHandle();
+std::vector<void *> DlnaDmcSaveCallbacks();
+void DlnaDmcRestoreCallbacks(const std::vector<void *> &slots);
 void DlnaDmcCacheDestroyThreadPool();

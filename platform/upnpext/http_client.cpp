@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/log.h"
 #include "platform/upnpext/http_conn.h"
 #include "platform/upnpext/http_message.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {
@@ -118,6 +118,17 @@ int http_RequestAndResponse(const uri_type &url, http_method_t method, const std
     if (ret == UPNP_E_SUCCESS) ret = ReadWholeResponse(conn, method == HTTPMETHOD_HEAD, deadline, response);
     if (ret != UPNP_E_SUCCESS)
         DLNA_LOGW("HTTP %s %s failed: %d", name, url.text.c_str(), ret);
+    return ret;
+}
+
+int http_SendRawRequest(const uri_type &url, const std::string &request, int timeoutSecs, http_response *response) {
+    if (!response || !internal::ValidRequestUrl(url)) return UPNP_E_INVALID_PARAM;
+    const HttpClock::time_point deadline = HttpClock::now() + Timeout(timeoutSecs);
+    HttpConnection conn;
+    int ret = conn.Connect(url, deadline);
+    if (ret == UPNP_E_SUCCESS) ret = conn.SendAll(request.data(), request.size(), deadline);
+    if (ret == UPNP_E_SUCCESS) ret = ReadWholeResponse(conn, false, deadline, response);
+    if (ret != UPNP_E_SUCCESS) DLNA_LOGW("HTTP request to %s failed: %d", url.text.c_str(), ret);
     return ret;
 }
 
