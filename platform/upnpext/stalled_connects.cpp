@@ -26,7 +26,7 @@
 #include <string>
 #include <thread>
 
-#include "core/log.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/internal.h"
 
 namespace sdk {
