@@ -18,7 +18,11 @@ extern "C" __attribute__((visibility("default"), used)) const char *__lsan_defau
 // one in progress), and a start follows the previous finish.
 extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_suppressions() {
     return "race:sdk::UpnpSearchAsync\n"
-           "race:StartSdk\n";
+           "race:StartSdk\n"
+           // GCC 12's ThreadSanitizer does not intercept the
+           // pthread_mutex_clocklock behind std::timed_mutex::try_lock_for,
+           // so it takes the unlock of a lock it never saw for a fault.
+           "mutex:std::timed_mutex::unlock\n";
 }
 
 // Long-running host programs: a longer access history, so that the earlier
