@@ -124,12 +124,12 @@ int32_t Announce(uint32_t roleBit, UpnpDevice_Handle device, sdk::start_routine 
 }
 
 int32_t SendSearches(UpnpClient_Handle client) {
-    int ret = UpnpSearchAsync(client, kSearchMx, kSearchTargets[0], nullptr);
+    int ret = sdk::UpnpSearchAsync(client, kSearchMx, kSearchTargets[0], nullptr);
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Sending Search request For DMS failed with return code: %d", ret);
         return ret;
     }
-    ret = UpnpSearchAsync(client, kSearchMx, kSearchTargets[1], nullptr);
+    ret = sdk::UpnpSearchAsync(client, kSearchMx, kSearchTargets[1], nullptr);
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Sending Search request For DMR failed with return code: %d", ret);
         return ret;

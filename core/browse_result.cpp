@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "core/log.h"
 #include "core/role_devices.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 
 namespace {
@@ -86,7 +87,7 @@ DlnaXmlDoc DlnaCtrlPointGetResultDoc(IXML_Document *response, std::string *text)
         return nullptr;
     }
     IXML_Document *didl = nullptr;
-    if (ixmlParseBufferEx(copy.c_str(), &didl) != IXML_SUCCESS || !didl) {
+    if (DlnaXmlParsePeerText(copy.c_str(), &didl) != IXML_SUCCESS || !didl) {
         DLNA_LOGE("Invalid Action XML Doc");
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "core/convert.h"
 #include "core/log.h"
 #include "core/xml_readers.h"
+#include "core/xml_peer_text.h"
 #include "dlna_api.h"
 
 namespace {
@@ -83,7 +84,7 @@ int32_t DlnaXmlBufferToDoc(const char *body, IXML_Document **doc) {
         text.append(kFeaturesOpening).append(body).append(kFeaturesClosing);
     }
     *doc = nullptr;
-    int ret = ixmlParseBufferEx(text.c_str(), doc);
+    int ret = DlnaXmlParsePeerText(text.c_str(), doc);
     if (ret != IXML_SUCCESS) {
         DLNA_LOGE("ixmlParseBufferEx return DLNA_RET_FAILURE %d. ", ret);
         *doc = nullptr;

@@ -9,6 +9,7 @@
 #include "core/ixml_owners.h"
 #include "core/log.h"
 #include "core/scpd_texts.h"
+#include "core/xml_peer_text.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace {
@@ -316,7 +317,7 @@ int32_t DlnaCtrlPointProcLocation(const char *location, int expires, const DlnaC
     DlnaXmlDoc doc;
     if (ret == 0) {
         IXML_Document *parsedDoc = nullptr;
-        ret = ixmlParseBufferEx(text.c_str(), &parsedDoc);
+        ret = DlnaXmlParsePeerText(text.c_str(), &parsedDoc);
         doc.reset(parsedDoc);
     }
     if (ret != 0 || !doc) {
@@ -413,7 +414,7 @@ int32_t DlnaClientDownloadParseServiceDesc(DlnaSrvInfo *service, const char *url
         return DLNA_RET_FAILURE;
     }
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(text.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(text.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGW("Could not download service description %s ! ret = %d  ", url, UPNP_E_BAD_RESPONSE);
         return DLNA_RET_FAILURE;
     }

@@ -15,6 +15,8 @@ PACKAGES=(
   ffmpeg
   # peers of the controller's tests (servers and a renderer)
   minidlna gerbera rygel gmediarender
+  # fuzz targets (libFuzzer comes with clang); vanished peers in network tests
+  clang nftables
 )
 
 missing=()

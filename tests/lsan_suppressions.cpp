@@ -1,8 +1,32 @@
-// Linked into every unit-test binary. Debian's libupnp 1.8.4 leaks a small
-// record inside every UpnpSubscribe, and the eventing and controller tests
-// subscribe. The library has no frame pointers, so the leak's stack ends
-// inside it: sanitizer builds ignore leaks allocated by libupnp itself
-// (documents come from libixml and are still checked).
+// Linked into every unit-test binary: what the sanitizers are told to
+// ignore inside Debian's libupnp 1.8.4 (it is not built with them).
+//
+// LeakSanitizer: the SDK leaks a small record inside every UpnpSubscribe,
+// and the eventing and controller tests subscribe. The library has no frame
+// pointers, so the leak's stack ends inside it: sanitizer builds ignore
+// leaks allocated by libupnp itself (documents come from libixml and are
+// still checked).
 extern "C" __attribute__((visibility("default"), used)) const char *__lsan_default_suppressions() {
     return "leak:libupnp.so\n";
+}
+
+// ThreadSanitizer: the SDK's finish tells its server thread to stop with a
+// datagram and polls a state word, and that thread then closes the SSDP
+// sockets. The sanitizer sees no order between that close and a search's
+// send, or the start that made the socket; sdk::UpnpSearchAsync makes the
+// order real (no search once the finish is coming, and the finish waits for
+// one in progress), and a start follows the previous finish.
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_suppressions() {
+    return "race:sdk::UpnpSearchAsync\n"
+           "race:StartSdk\n"
+           // GCC 12's ThreadSanitizer does not intercept the
+           // pthread_mutex_clocklock behind std::timed_mutex::try_lock_for,
+           // so it takes the unlock of a lock it never saw for a fault.
+           "mutex:std::timed_mutex::unlock\n";
+}
+
+// Long-running host programs: a longer access history, so that the earlier
+// access of a report keeps its stack (and its suppression can match).
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_options() {
+    return "history_size=7";
 }

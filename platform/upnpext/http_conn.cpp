@@ -54,6 +54,13 @@ HttpConnection::~HttpConnection() {
     if (fd_ >= 0) close(fd_);
 }
 
+void HttpConnection::Adopt(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+    buffer_.clear();
+    if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
 int HttpConnection::ConnectOne(const addrinfo *ai, HttpClock::time_point deadline) {
     int fd = socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) return UPNP_E_OUTOF_SOCKET;

@@ -32,6 +32,10 @@ public:
     // end of the stream, UPNP_E_SOCKET_READ or UPNP_E_TIMEDOUT.
     int Fill(HttpClock::time_point deadline);
 
+    // Takes over a connected socket (tests and fuzzing feed responses
+    // through a socket pair); made non-blocking like a connected one.
+    void Adopt(int fd);
+
     // Received bytes not consumed yet.
     std::string &buffer() { return buffer_; }
 

@@ -20,6 +20,13 @@ void CancelPreparedFinish();
 // UpnpFinish forgets every registered handle and served description.
 void ForgetAllHandles();
 
+// While the SDK is up, connects of this process that a peer leaves
+// unanswered are ended after a few seconds (the SDK has no connect timeout);
+// once the finish has begun, every wait on a peer is ended at once.
+void StartStalledConnectWatchdog();
+void FinishStalledConnectWatchdog();
+void StopStalledConnectWatchdog();
+
 struct InterfaceInfo {
     std::string name;
     std::string address;  // dotted IPv4

@@ -26,6 +26,14 @@ std::string g_chosenName;
 std::mutex g_lifeMutex;
 std::atomic<bool> g_initialised{false};
 std::atomic<bool> g_finishing{false};
+// Held by a search while it sends on the SDK's SSDP socket.
+std::mutex g_searchMutex;
+
+// The SDK's own start, in a frame of its own (see SendSearch below): the
+// sanitizers' suppressions name StartSdk.
+__attribute__((noinline)) int CallSdkInit(const internal::InterfaceInfo &info, bool byAddress, unsigned short port) {
+    return byAddress ? ::UpnpInit(info.address.c_str(), port) : ::UpnpInit2(info.name.c_str(), port);
+}
 
 std::atomic<const WebFront *> g_webFront{nullptr};
 std::atomic<const WebFront *> g_runningFront{nullptr};
@@ -81,7 +89,7 @@ void StopFront() {
 // Brings the SDK itself up; *name gets the interface used. The interface
 // is checked first: the SDK leaves its thread pools running when it
 // refuses an interface, and its next start then hangs on them.
-int StartSdk(const std::string &wanted, unsigned short port, std::string *name) {
+__attribute__((noinline)) int StartSdk(const std::string &wanted, unsigned short port, std::string *name) {
     internal::InterfaceInfo info;
     if (!internal::FindInterface(wanted, &info) || !info.up) {
         DLNA_LOGE("no up IPv4 interface for the SDK matches \"%s\"", wanted.c_str());
@@ -89,12 +97,12 @@ int StartSdk(const std::string &wanted, unsigned short port, std::string *name) 
     }
     *name = info.name;
     // The SDK's search by name skips loopback; its address form does not.
-    if (internal::IsIPv4Address(wanted) || info.loopback) return ::UpnpInit(info.address.c_str(), port);
+    if (internal::IsIPv4Address(wanted) || info.loopback) return CallSdkInit(info, true, port);
     if (!info.multicast) {
         DLNA_LOGE("interface %s has no multicast", info.name.c_str());
         return UPNP_E_INVALID_INTERFACE;
     }
-    return ::UpnpInit2(info.name.c_str(), port);
+    return CallSdkInit(info, false, port);
 }
 
 void StopThreads() {
@@ -194,6 +202,7 @@ int UpnpInit() {
         std::lock_guard<std::mutex> lock(g_settingsMutex);
         g_chosenName = name;
     }
+    internal::StartStalledConnectWatchdog();
     g_finishing = false;
     g_initialised = true;
     if (UpnpUpdateIpAndMac() != UPNP_E_SUCCESS) DLNA_LOGW("no MAC address for interface \"%s\"", name.c_str());
@@ -232,6 +241,11 @@ int FinishUnderLifeLock(bool *finished) {
     if (!g_initialised) return UPNP_E_FINISH;
     *finished = true;
     g_finishing = true;
+    // No search sends from now on; one in progress ends first.
+    { std::lock_guard<std::mutex> search(g_searchMutex); }
+    // Event deliveries and calls still waiting on peers end now: the SDK's
+    // finish waits for its threads.
+    internal::FinishStalledConnectWatchdog();
     // The timer first: its jobs call into the SDK and must not run while
     // it comes down.
     if (TimerThread *timer = gTimerThread.exchange(nullptr)) TimerThreadShutdown(&timer);
@@ -239,6 +253,7 @@ int FinishUnderLifeLock(bool *finished) {
     // SDK while it comes down.
     StopFront();
     int ret = ::UpnpFinish();
+    internal::StopStalledConnectWatchdog();
     StopThreads();
     internal::ForgetAllHandles();
     g_initialised = false;
@@ -248,5 +263,22 @@ int FinishUnderLifeLock(bool *finished) {
 }  // namespace
 
 bool UpnpIsInitialised() { return g_initialised; }
+
+namespace {
+
+// A frame of its own between the caller and the SDK: stacks through the
+// SDK (built without frame pointers) lose the frame that calls into it,
+// and the sanitizers' suppressions name sdk::UpnpSearchAsync.
+__attribute__((noinline)) int SendSearch(UpnpClient_Handle client, int mx, const char *target, const void *cookie) {
+    return ::UpnpSearchAsync(client, mx, target, cookie);
+}
+
+}  // namespace
+
+int UpnpSearchAsync(UpnpClient_Handle client, int mx, const char *target, const void *cookie) {
+    std::lock_guard<std::mutex> search(g_searchMutex);
+    if (!g_initialised || g_finishing) return UPNP_E_FINISH;
+    return SendSearch(client, mx, target, cookie);
+}
 
 }  // namespace sdk

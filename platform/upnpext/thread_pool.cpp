@@ -123,13 +123,16 @@ bool StartThread(const std::shared_ptr<PoolCore> &core) {
 }
 
 // Caller holds the lock: another thread when the queue outgrew the
-// threads (or fewer than the minimum run) and the maximum allows it.
+// threads (or fewer than the minimum run) and the maximum allows it. Idle
+// threads count for one job each: a burst added before they wake up still
+// grows the pool.
 void GrowIfNeeded(const std::shared_ptr<PoolCore> &core) {
     const ThreadPoolAttr &attr = core->attr;
     if (core->threads >= attr.maxThreads) return;
     bool belowMinimum = core->threads < attr.minThreads;
-    bool queueOutgrew = core->idle == 0 &&
-                        core->Queued() > static_cast<size_t>(core->threads) * static_cast<size_t>(attr.jobsPerThread);
+    const size_t queued = core->Queued();
+    bool queueOutgrew = queued > static_cast<size_t>(core->idle) &&
+                        queued > static_cast<size_t>(core->threads) * static_cast<size_t>(attr.jobsPerThread);
     if (belowMinimum || queueOutgrew || core->threads == 0) StartThread(core);
 }
 

@@ -66,6 +66,10 @@ bool UpnpIsFinishing();
 // ::UpnpFinish, then stops the timer thread and send pool (pending jobs are
 // dropped with their free functions) and forgets the registered handles.
 int UpnpFinish();
+// ::UpnpSearchAsync while the SDK is up and no finish is coming, else
+// UPNP_E_FINISH. The search sends on the SDK's SSDP socket, which its
+// finish closes: UpnpFinish waits for a search in progress.
+int UpnpSearchAsync(UpnpClient_Handle client, int mx, const char *target, const void *cookie);
 bool UpnpIsInitialised();
 // Called after every finish, outside the layer's locks: an SDK client that
 // no role bit keeps (the player-side control point) forgets its handle,

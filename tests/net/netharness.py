@@ -115,6 +115,27 @@ class Namespace:
         return status, headers, res.stdout
 
 
+# Reports of the sanitizers in the host programs' logs (sanitizer builds):
+# each makes the test program fail after its tests have run.
+SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
+                     "runtime error:")
+_labs = []
+_sanitizer_reports = []
+
+
+def _scan_for_sanitizer_reports(path):
+    try:
+        with open(path, errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return
+    for marker in SANITIZER_MARKERS:
+        at = text.find(marker)
+        if at >= 0:
+            _sanitizer_reports.append("%s:\n%s" % (path, text[max(0, at - 200):at + 4000]))
+            return
+
+
 class HostProgram:
     """The stack's host program running in a namespace."""
 
@@ -126,6 +147,7 @@ class HostProgram:
         if env:
             full_env.update(env)
         self.log_path = ns.lab.tmpfile("host-%d.log" % len(ns.lab._processes), "")
+        ns.lab._host_logs.append(self.log_path)
         self._log = open(self.log_path, "w")
         self.proc = ns.popen([HOST_PROGRAM] + self.args, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=self._log, text=True, env=full_env,
@@ -233,6 +255,8 @@ class Lab:
         self._processes = []
         self._counter = 0
         self._tmp = tempfile.mkdtemp(prefix="dlna-net-")
+        self._host_logs = []
+        _labs.append(self)
         atexit.register(self.close)
 
     def __enter__(self):
@@ -336,6 +360,9 @@ class Lab:
                     pass
             _sh(["ip", "netns", "del", name], check=False)
         self._namespaces = []
+        for path in self._host_logs:
+            _scan_for_sanitizer_reports(path)
+        self._host_logs = []
         shutil.rmtree(self._tmp, ignore_errors=True)
 
 
@@ -445,4 +472,9 @@ def soap_fault(body):
 def main():
     """unittest main that maps 'all skipped' to the skip exit code."""
     require_root()
-    unittest.main(verbosity=2)
+    program = unittest.main(verbosity=2, exit=False)
+    for lab in _labs:
+        lab.close()
+    for report in _sanitizer_reports:
+        sys.stderr.write("sanitizer report in a host program's log, %s\n" % report)
+    sys.exit(0 if program.result.wasSuccessful() and not _sanitizer_reports else 1)

@@ -234,9 +234,15 @@ void RegisterCallbacks() {
         {DLNA_DMR_HANDLE_SUBSCRIBE_IND, reinterpret_cast<void *>(&HandleSubscribe)},
         {DLNA_DMR_ACTION_HANDLER_IND, reinterpret_cast<void *>(&ActionHandler)},
     };
-    std::lock_guard<std::mutex> lock(g_player.mutex);
+    // No lock of ours across the library call: the library calls the slots
+    // with its own locks held.
+    std::set<int> skipped;
+    {
+        std::lock_guard<std::mutex> lock(g_player.mutex);
+        skipped = g_player.unregistered;
+    }
     for (const Slot &s : slots)
-        if (!g_player.unregistered.count(s.type)) DlnaApiRegisterDmrCallback(s.type, s.function);
+        if (!skipped.count(s.type)) DlnaApiRegisterDmrCallback(s.type, s.function);
 }
 
 int Arg(const std::vector<std::string> &a, size_t i) { return i < a.size() ? std::atoi(a[i].c_str()) : 0; }

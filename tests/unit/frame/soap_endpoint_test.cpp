@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +72,8 @@ const DlnaServiceTblRow kServices[] = {{kEchoId, kEchoType, kEchoActions}, {null
 std::mutex g_seenMutex;
 std::string g_seenAction, g_seenType;
 std::vector<std::pair<std::string, std::string>> g_seenArgs;
-bool g_genericOn = false;
+// Set by the tests, read on the SDK's threads.
+std::atomic<bool> g_genericOn{false};
 
 char *Dup(const char *text) { return strdup(text); }
 
@@ -91,7 +93,7 @@ int32_t Generic(const char *action, const char *serviceType, DlnaParamsList *in,
     return 0;
 }
 
-UpnpDevice_Handle g_device = -1;
+std::atomic<UpnpDevice_Handle> g_device{-1};
 
 DlnaActionHandlerInd LookupGeneric(bool *roleUp, UpnpDevice_Handle *device) {
     *roleUp = true;
@@ -123,9 +125,11 @@ protected:
         ASSERT_EQ(sdk::UpnpInit(), UPNP_E_SUCCESS);
         UpnpSetMaxContentLength(0);
         ASSERT_EQ(DlnaStackCommonUpnpInit(), 0);
+        int32_t device = -1;
         ASSERT_EQ(UpnpCommonInitDevice(kTestRoleBit, kDescription, sizeof kDescription - 1,
-                                       reinterpret_cast<void *>(&DeviceCallback), nullptr, &g_device),
+                                       reinterpret_cast<void *>(&DeviceCallback), nullptr, &device),
                   0);
+        g_device = device;
         g_genericOn = false;
     }
     void TearDown() override {

@@ -177,6 +177,13 @@ protected:
         DlnaDmrRcsStartNotifyTimer();
     }
     static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+    // A field of the handle read under the data lock: the timer's jobs
+    // write them meanwhile.
+    template <typename T>
+    static T Locked(const T &field) {
+        std::lock_guard<std::recursive_mutex> lock(gDmrDataMutex);
+        return field;
+    }
 };
 
 TEST_F(DmrTimerTest, JobsRunEvery180MsAndOnlyOnce) {
@@ -245,7 +252,7 @@ TEST_F(DmrTimerTest, ImmediateEventWhileARunWaitsLeavesOneChain) {
         DlnaDmrAvtStartNotifyTimer();
     }
     Sleep(250);
-    ASSERT_EQ(H().ulAvtIdle, 1u);
+    ASSERT_EQ(Locked(H().ulAvtIdle), 1u);
     WhileARunWaits([] { ASSERT_EQ(DlnaApiDmrSetMediaState(0, 0), 0); });
     sends.Reset();
     Sleep(1000);
@@ -268,8 +275,8 @@ TEST_F(DmrTimerTest, RunFindingNothingMarksIdleAndTheNextChangeGoesAtOnce) {
     }
     ASSERT_EQ(DlnaApiDmrSetMediaState(0, 0), 0);
     EXPECT_EQ(sends.Avt(), 1) << "sent on the reporting thread";
-    EXPECT_EQ(H().ulAvtIdle, 0u);
-    EXPECT_EQ(H().ulAvtChangeMask, static_cast<uint32_t>(kAvtTransportState)) << "a failed send keeps the change";
+    EXPECT_EQ(Locked(H().ulAvtIdle), 0u);
+    EXPECT_EQ(Locked(H().ulAvtChangeMask), static_cast<uint32_t>(kAvtTransportState)) << "a failed send keeps the change";
 }
 
 }  // namespace

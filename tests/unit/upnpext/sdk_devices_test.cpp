@@ -161,8 +161,8 @@ std::string Fetch(const std::string &url, int *result) {
 }
 
 TEST_F(SdkDevicesTest, TwoRootDevicesServeTheirOwnDescriptionsAndTheSurvivorKeepsAnswering) {
-    TestDevice server("aaaa1111", "MediaServer", "ConnectionManager");
-    TestDevice renderer("bbbb2222", "MediaRenderer", "ConnectionManager");
+    TestDevice &server = AddDevice("aaaa1111", "MediaServer", "ConnectionManager");
+    TestDevice &renderer = AddDevice("bbbb2222", "MediaRenderer", "ConnectionManager");
     ASSERT_EQ(Register(&server), UPNP_E_SUCCESS);
     ASSERT_EQ(Register(&renderer), UPNP_E_SUCCESS);
 
@@ -224,7 +224,7 @@ TEST_F(SdkDevicesTest, TwoRootDevicesServeTheirOwnDescriptionsAndTheSurvivorKeep
 TEST_F(SdkDevicesTest, AliveAndByeByeCarryEveryTargetWithTheGivenMaxAge) {
     SsdpSocket listener(true);
     ASSERT_TRUE(listener.ok());
-    TestDevice device("cccc3333", "MediaServer", "ContentDirectory");
+    TestDevice &device = AddDevice("cccc3333", "MediaServer", "ContentDirectory");
     ASSERT_EQ(Register(&device), UPNP_E_SUCCESS);
     int type = 0;
     const sdk::Handle_Info info = Info(device.handle, &type);
@@ -271,7 +271,7 @@ TEST_F(SdkDevicesTest, AliveAndByeByeCarryEveryTargetWithTheGivenMaxAge) {
 }
 
 TEST_F(SdkDevicesTest, RegistrationRefusesWhatIsNotADeviceDescription) {
-    TestDevice device("dddd4444", "MediaServer", "ContentDirectory");
+    TestDevice &device = AddDevice("dddd4444", "MediaServer", "ContentDirectory");
     const std::string good = device.Description();
     struct Row {
         const char *name;
@@ -325,6 +325,28 @@ TEST_F(SdkDevicesTest, ClientHandlesAreRecorded) {
     ASSERT_EQ(sdk::UpnpUnRegisterClient(client), UPNP_E_SUCCESS);
     Info(client, &type);
     EXPECT_EQ(type, sdk::HND_INVALID);
+}
+
+// The finish closes the SDK's SSDP socket: once it is coming, a search no
+// longer sends on it.
+TEST_F(SdkDevicesTest, NoSearchGoesOutOnceTheFinishIsComing) {
+    SsdpSocket listener(true);
+    ASSERT_TRUE(listener.ok());
+    UpnpClient_Handle client = -1;
+    ASSERT_EQ(sdk::UpnpRegisterClient(upnpext_test::TestDeviceCallback, nullptr, &client), UPNP_E_SUCCESS);
+    const std::string target = "urn:schemas-upnp-org:device:MediaServer:1";
+    auto searches = [&] {
+        int n = 0;
+        for (const auto &m : listener.Collect(std::chrono::milliseconds(500), [](const auto &) { return false; }))
+            if (m.startLine.compare(0, 8, "M-SEARCH") == 0 && m.Get("ST") == target) ++n;
+        return n;
+    };
+    ASSERT_EQ(sdk::UpnpSearchAsync(client, 1, target.c_str(), nullptr), UPNP_E_SUCCESS);
+    EXPECT_GT(searches(), 0);
+
+    sdk::UpnpPreFinish();
+    EXPECT_EQ(sdk::UpnpSearchAsync(client, 1, target.c_str(), nullptr), UPNP_E_FINISH);
+    EXPECT_EQ(searches(), 0) << "a search went out while the finish was coming";
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ protected:
         std::string url = ServerRoot() + device.eventURL;
         return UpnpSubscribe(client, url.c_str(), &timeout, sid);
     }
-    TestDevice device{"eeee5555", "MediaRenderer", "AVTransport"};
+    TestDevice &device = AddDevice("eeee5555", "MediaRenderer", "AVTransport");
     Received received;
     UpnpClient_Handle client = -1;
 };
@@ -179,7 +179,7 @@ TEST_F(SdkLifecycleTest, StartAndFinishBringTheThreadsUpAndDown) {
     sdk::SetNetworkPort(testsupport::FreeLoopbackPort());
     ASSERT_EQ(sdk::UpnpInit(), UPNP_E_SUCCESS);
     ASSERT_EQ(upnpext_test::InstallTestWebServer(), UPNP_E_SUCCESS);
-    TestDevice device("ffff6666", "MediaServer", "ContentDirectory");
+    TestDevice &device = AddDevice("ffff6666", "MediaServer", "ContentDirectory");
     EXPECT_EQ(Register(&device), UPNP_E_SUCCESS);
 }
 
@@ -212,7 +212,7 @@ TEST_F(SdkLifecycleTest, ARegistrationAfterAnAbandonedFinishLetsTransfersFlowAga
     // The stack prepares the finish at every stop, also when another
     // module keeps the SDK up; a role that starts again must be served.
     sdk::UpnpPreFinish();
-    TestDevice device("abab7777", "MediaServer", "ContentDirectory");
+    TestDevice &device = AddDevice("abab7777", "MediaServer", "ContentDirectory");
     ASSERT_EQ(Register(&device), UPNP_E_SUCCESS);
     EXPECT_FALSE(sdk::UpnpIsFinishing());
 }

@@ -60,8 +60,13 @@ void SdkTest::SetUp() {
 
 void SdkTest::TearDown() {
     if (sdk::UpnpIsInitialised()) sdk::UpnpFinish();
+    devices_.clear();
     sdk::SetNetworkInterface(nullptr);
     sdk::SetNetworkPort(0);
+}
+
+TestDevice &SdkTest::AddDevice(const std::string &name, const std::string &type, const std::string &service) {
+    return devices_.emplace_back(name, type, service);
 }
 
 int SdkTest::Register(TestDevice *device) {

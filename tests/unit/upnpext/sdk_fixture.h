@@ -6,6 +6,7 @@
 #include <upnp.h>
 
 #include <atomic>
+#include <list>
 #include <string>
 
 #include "platform/upnpext/upnpext.h"
@@ -35,12 +36,18 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A device that lives until the SDK has finished: the SDK's threads
+    // read its texts through the callback's cookie up to then.
+    TestDevice &AddDevice(const std::string &name, const std::string &type, const std::string &service);
     // Registers through the layer (buffer description, base URL set).
     int Register(TestDevice *device);
     // What the layer's registry says of a device handle (under its lock).
     sdk::Handle_Info Info(int handle, int *type);
     std::string ServerRoot() const;
     unsigned short port = 0;
+
+private:
+    std::list<TestDevice> devices_;
 };
 
 // The device callback used for every TestDevice: answers every action
