@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the controller that build on the tracking:
-// event processing, the automatic browse and the content cache. Each
+// event processing and the automatic browse. Each
 // keeps the contract its callers rely on and does no more.
 #include "controller/dmc_handle.h"
 #include "core/log.h"
@@ -16,8 +16,3 @@ int32_t DlnaDmcStartBrowseProc(DlnaPeerDev *server) { return server ? DLNA_RET_S
 
 int32_t DlnaDmcProcessActionResponse(const UpnpActionComplete *, uint32_t) { return DLNA_RET_SUCCESS; }
 
-int32_t DlnaDmcCacheInit(const DlnaCacheConfig *) { return DLNA_RET_SUCCESS; }
-void DlnaDmcCacheDeInit() {}
-int32_t DlnaDmcStartCacheTask(uint32_t) { return DLNA_RET_SUCCESS; }
-void DlnaDmcCacheDeviceDownProcess(uint32_t) {}
-void DlnaDmcCacheDestroyThreadPool() {}
