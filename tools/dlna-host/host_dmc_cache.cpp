@@ -1,6 +1,6 @@
 // The host program's commands for the controller's content cache. A read
 // prints "DMC-OUT <call> <count> <total>" and then one line per object:
-// "DMC-CACHE <media type> <id> <parent id> <title>" (texts quoted).
+// "DMC-CACHE <media type> <id> <parent id> <title> <device id>" (texts quoted).
 //
 //   cache-children ID PARENTID START COUNT [SORTKEYS]
 //   cache-search ID KEYWORD MATCHTYPE START COUNT [MEDIATYPE...]   (kind 0)
@@ -44,10 +44,10 @@ void PrintResult(const char *call, DlnaDmcCacheMediaInfoResult *result) {
         std::string line = "DMC-CACHE " + std::to_string(e.ulMediaType) + " ";
         if (e.ulMediaType == DLNA_DMC_MEDIA_TYPE_CONTAINER) {
             const auto *c = static_cast<const DlnaDmcContainerInfo *>(e.pvMediaInfo);
-            line += T(c->stId) + " " + T(c->stParentId) + " " + T(c->stTitle);
+            line += T(c->stId) + " " + T(c->stParentId) + " " + T(c->stTitle) + " " + std::to_string(c->ulDeviceId);
         } else {
             const auto *b = static_cast<const DlnaDmcBaseItemInfo *>(e.pvMediaInfo);
-            line += T(b->stId) + " " + T(b->stParentId) + " " + T(b->stTitle);
+            line += T(b->stId) + " " + T(b->stParentId) + " " + T(b->stTitle) + " " + std::to_string(b->ulDeviceId);
         }
         PrintLine(line);
     }

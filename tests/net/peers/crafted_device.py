@@ -18,9 +18,13 @@ Scenarios:
   shortudn  MediaRenderer whose UDN is the four characters "uuid"
   unwanted  a Printer
   router    an InternetGatewayDevice with an embedded WANDevice
+  cycle     MediaServer whose containers list each other (0 -> A -> B -> A),
+            whose Browse ignores StartingIndex and says TotalMatches 1000,
+            and whose SearchCaps are empty
 """
 
 import json
+import re
 import signal
 import socket
 import struct
@@ -106,7 +110,44 @@ def scenario(name):
         text = root(device("urn:schemas-upnp-org:device:InternetGatewayDevice:1", "uuid:crafted-router",
                            "Crafted Router", [service("gw/cms", CMS)], inner))
         return [("uuid:crafted-router", "urn:schemas-upnp-org:device:InternetGatewayDevice:1", text, ())]
+    if name == "cycle":
+        text = root(device(MS, "uuid:crafted-cycle", "Crafted Cycle", [service("cy/cds", CDS), service("cy/cms", CMS)]))
+        return [("uuid:crafted-cycle", MS, text, ())]
     raise SystemExit("unknown scenario " + name)
+
+
+# The cycle server's tree: container id -> its children (containers first).
+CYCLE_TREE = {"0": [("c", "A", "0"), ("i", "i0", "0")], "A": [("c", "B", "A"), ("i", "i1", "A")],
+              "B": [("c", "A", "B"), ("i", "i2", "B")]}
+
+
+def didl_escape(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+
+
+def cycle_answer(action, body):
+    """The cycle server's SOAP out-arguments of an action, as XML text."""
+    if action == "GetSearchCapabilities":
+        return "<SearchCaps></SearchCaps>"
+    if action != "Browse":
+        return "<Path>cycle</Path>"
+    found = re.search(r"<ObjectID>([^<]*)</ObjectID>", body)
+    oid = found.group(1) if found else "0"
+    didl = ('<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" '
+            'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">')
+    children = CYCLE_TREE.get(oid, [])
+    for kind, cid, parent in children:
+        if kind == "c":
+            didl += ('<container id="%s" parentID="%s" restricted="1" childCount="999"><dc:title>%s</dc:title>'
+                     '<upnp:class>object.container.storageFolder</upnp:class></container>' % (cid, parent, cid))
+        else:
+            didl += ('<item id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title>'
+                     '<upnp:class>object.item.audioItem.musicTrack</upnp:class>'
+                     '<res protocolInfo="http-get:*:audio/mpeg:*">http://%s:%d/%s.mp3</res></item>'
+                     % (cid, parent, cid, ADDRESS, PORT, cid))
+    didl += "</DIDL-Lite>"
+    return ("<Result>%s</Result><NumberReturned>%d</NumberReturned><TotalMatches>1000</TotalMatches>"
+            "<UpdateID>1</UpdateID>" % (didl_escape(didl), len(children)))
 
 
 # name -> list of (uuid, device type, description path or None)
@@ -160,7 +201,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
-        self.rfile.read(length)
+        request = self.rfile.read(length).decode("utf-8", "replace")
         soap_action = self.headers.get("SOAPACTION", "").strip('"')
         stype, _, action = soap_action.partition("#")
         if action == "Fail":
@@ -171,10 +212,11 @@ class Handler(BaseHTTPRequestHandler):
                     '<errorDescription>Crafted fault</errorDescription></UPnPError></detail></s:Fault>'
                     '</s:Body></s:Envelope>')
             return self.answer(500, body.encode())
+        outs = cycle_answer(action, request) if self.path.startswith("/cy/") else "<Path>%s</Path>" % self.path
         body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
                 's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
-                '<u:%sResponse xmlns:u="%s"><Path>%s</Path></u:%sResponse></s:Body></s:Envelope>'
-                % (action, stype, self.path, action))
+                '<u:%sResponse xmlns:u="%s">%s</u:%sResponse></s:Body></s:Envelope>'
+                % (action, stype, outs, action))
         return self.answer(200, body.encode())
 
     def do_SUBSCRIBE(self):
