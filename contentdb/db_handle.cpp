@@ -63,6 +63,8 @@ uint32_t RecreateInNewMode(const char *path) {
 uint32_t OpenNewFile(const char *path, DlnaDBHdl *db) {
     if (remove(path) == 0) {
         DLNA_LLOGI("Successfuly removed DB File : [%s] ", path);
+    } else if (errno == ENOENT) {
+        DLNA_LLOGI("no DB file yet at [%s]: a new one is made", path);
     } else {
         DLNA_LLOGE("Failed to remove DB  File : [%s] ", path);
     }
@@ -98,12 +100,14 @@ bool OpenExistingFile(const char *path, DlnaDBHdl *db) {
     DLNA_LLOGI("reuse the db file: [%s] ", path);
     if (sqlite3_open_v2(path, &db->pConnection, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
         return true;
-    if (!FileExists(path))
-        DLNA_LLOGE("DB File: %s is not present ", path);
-    else
+    if (!FileExists(path)) {
+        // A first start: nothing is wrong.
+        DLNA_LLOGI("DB File: %s is not present: a new one is made", path);
+    } else {
         DLNA_LLOGE("Failed to open existing DB file : [%s] with SQLite - SQLite Error: %s ", path,
                    sqlite3_errmsg(db->pConnection));
-    DLNA_LLOGE("Start stack with New DB mode OR make sure DB is in correct state.");
+        DLNA_LLOGE("Start stack with New DB mode OR make sure DB is in correct state.");
+    }
     CloseConnection(db->pConnection);
     db->pConnection = nullptr;
     return false;

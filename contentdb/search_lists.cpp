@@ -1,4 +1,5 @@
-// Search counts, sorted id lists and small object queries.
+// Search counts, sorted id lists and small object queries. Each read holds
+// the reader's lock of the server's connection (see read_connections.h).
 #include "contentdb/search_lists.h"
 
 #include <cstdlib>
@@ -381,6 +382,7 @@ int32_t DlnaDmsCheckForObjectExist(int32_t objectId) {
 uint32_t DlnaDmsDBGetObjUpdateId(int32_t objectId, uint32_t *updateId, uint32_t *isReference, uint32_t *isItem) {
     if (!updateId || !isReference || !isItem)
         return DLNA_RET_FAILURE;
+    DlnaDBReadLock lock;
     int64_t reference = 0;
     if (DlnaDBQueryInt64(DlnaSql(DLNA_SQL_LEN, "SELECT ReferenceID FROM %q WHERE ObjectId = %d",
                                  DlnaDBNameOf(DLNA_TBL_OBJECT), objectId),
@@ -445,6 +447,7 @@ char *DlnaDmsDBGetDateBasedOnItemType(const char *upnpClass, int32_t objectId) {
         column = "DateTaken";
         table = DLNA_TBL_SB_VIDEO_ITEM;
     }
+    DlnaDBReadLock lock;
     char *date = QueryTextCopy(
         DlnaSql(DLNA_SQL_LEN, "SELECT %s FROM %q WHERE ObjectId = %d", column, DlnaDBNameOf(table), objectId), 255);
     if (!date)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/read_connections.h"
 #include "contentdb/statement.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
@@ -56,6 +57,9 @@ extern "C" uint32_t DlnaApiDmsDBSingleBoxSync(char **ppcIdArray, uint32_t *pulAr
     }
     *ppcIdArray = nullptr;
     *pulArraySize = 0;
+    // A reader of the server's connection; a server stop closes the
+    // database under the same lock.
+    DlnaDBReadLock lock;
     if (!DlnaDBBackendIsSqlite()) {
         if (gDlnaDB && gDlnaDB->ulBackendType != 1)
             DLNA_LLOGE("Non Supported DB type or Invalid Input  DB type given: %d",

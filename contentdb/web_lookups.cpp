@@ -119,7 +119,7 @@ char *SharedText(const DlnaDBText *text, const ItemFields &f, uint32_t kind, con
 std::string DlnaDBServerUrl(const char *dir, int32_t id) {
     const char *address = UpnpGetServerIpAddress();
     char url[DLNA_ITEM_URL_LEN + 64];
-    snprintf(url, sizeof url, "http://%s:%d%s/%d", address ? address : "", static_cast<int>(UpnpGetServerPort()), dir,
+    snprintf(url, sizeof url, "http://%s:%d%s/%d", address ? address : "", static_cast<int>(sdk::WebServerPort()), dir,
              id);
     return url;
 }
@@ -292,7 +292,7 @@ uint32_t DlnaCreateItemUrl(uint32_t itemType, uint32_t objectId, char *url) {
     if (itemType == 3) {
         const char *address = UpnpGetServerIpAddress();
         DLNA_LLOGV("DlnaCreateItemUrl stItemUrl=%s ip=%s \nserverport = %d VIRTUAL_DIR_CHANNEL=%s uiObjectId=%d", url,
-                   address ? address : "", static_cast<int>(UpnpGetServerPort()), DLNA_VDIR_CHANNEL,
+                   address ? address : "", static_cast<int>(sdk::WebServerPort()), DLNA_VDIR_CHANNEL,
                    static_cast<int32_t>(objectId));
     }
     return DLNA_RET_SUCCESS;

@@ -1,6 +1,11 @@
 // The controller's synchronous action, the exported generic action and the
 // re-search.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include <upnptools.h>
@@ -19,6 +24,24 @@ namespace {
 
 constexpr int kAliveMaxAge = 1800;
 
+// Actions to one device go one at a time (weak peers answer one request
+// at a time); actions to different devices never wait for each other.
+std::mutex g_deviceLocksMutex;
+std::map<uint32_t, std::weak_ptr<std::timed_mutex>> g_deviceLocks;
+
+std::shared_ptr<std::timed_mutex> DeviceSendLock(uint32_t deviceId) {
+    std::lock_guard<std::mutex> lock(g_deviceLocksMutex);
+    for (auto it = g_deviceLocks.begin(); it != g_deviceLocks.end();)
+        it = it->second.expired() ? g_deviceLocks.erase(it) : std::next(it);
+    std::weak_ptr<std::timed_mutex> &slot = g_deviceLocks[deviceId];
+    std::shared_ptr<std::timed_mutex> owned = slot.lock();
+    if (!owned) {
+        owned = std::make_shared<std::timed_mutex>();
+        slot = owned;
+    }
+    return owned;
+}
+
 bool ValidArguments(const char *const *names, const char *const *values, int32_t count) {
     if (count < 0) return false;
     if (count == 0) return true;
@@ -35,7 +58,6 @@ int32_t DlnaDmcSendAction(uint32_t deviceId, const char *actionName, const char 
                           uint32_t *responseType, IXML_Document **response) {
     DLNA_ASSERT_PTR(responseType);
     if (!actionName || !serviceType || !ValidArguments(names, values, count)) return DLNA_RET_FAILURE;
-    std::lock_guard<std::mutex> sendLock(gSendActionMutex);
     std::unique_lock<std::recursive_mutex> lock(gGetContentMutex);
     if (!DlnaDmcIsRunning()) {
         DLNA_LOGE("DMC is not init.");
@@ -62,12 +84,22 @@ int32_t DlnaDmcSendAction(uint32_t deviceId, const char *actionName, const char 
         DLNA_LOGE("Malloc failure.");
         return DLNA_RET_FAILURE;
     }
-    const UpnpClient_Handle client = g_stDlnaDmcHdl.iClientHandle;
     // Nothing of the peer is touched from here on: it may go away meanwhile.
     lock.unlock();
 
+    // The wait for the device's earlier actions and this one share a bound.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDlnaDmcActionTimeoutSecs);
+    std::shared_ptr<std::timed_mutex> deviceLock = DeviceSendLock(deviceId);
+    std::unique_lock<std::timed_mutex> turn(*deviceLock, deadline);
+    if (!turn.owns_lock()) {
+        DLNA_LOGE("Device=%u is still busy with earlier actions", deviceId);
+        return UPNP_E_TIMEDOUT;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
     IXML_Document *answer = nullptr;
-    ret = UpnpSendAction(client, controlUrl.c_str(), type.c_str(), nullptr, action.get(), &answer);
+    ret = sdk::UpnpSendActionBounded(controlUrl.c_str(), type.c_str(), action.get(),
+                                     static_cast<int>(std::max<int64_t>(1, left.count())), &answer);
+    turn.unlock();
     DlnaXmlDoc owned(answer);
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Error in either sending request or error response received. UPNP error = %d", ret);

@@ -63,6 +63,19 @@ extern "C" int32_t DlnaApiRegisterDmcCallback(uint32_t type, void *callback) {
     return DLNA_RET_SUCCESS;
 }
 
+std::vector<void *> DlnaDmcSaveCallbacks() {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    std::vector<void *> slots;
+    for (uint32_t type = 0; type < DLNA_DMC_IND_TYPE_COUNT; ++type) slots.push_back(*Slot(g_stDlnaDmcHdl.stIndHdl, type));
+    return slots;
+}
+
+void DlnaDmcRestoreCallbacks(const std::vector<void *> &slots) {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    for (uint32_t type = 0; type < DLNA_DMC_IND_TYPE_COUNT && type < slots.size(); ++type)
+        *Slot(g_stDlnaDmcHdl.stIndHdl, type) = slots[type];
+}
+
 int32_t DlnaDmcInit() {
     UpnpClient_Handle client = -1;
     int32_t ret = UpnpCommonInitCP(DLNA_INIT_MODE_DMC, reinterpret_cast<void *>(&DlnaDmcDevCallbackHandler), nullptr,
@@ -83,6 +96,7 @@ int32_t DlnaDmcInit() {
         g_stDlnaDmcHdl.stPeers.iClientHandle = client;
         g_stDlnaDmcHdl.bIsRunning = 1;
     }
+    if (DlnaDmcDiscoveryStart() != DLNA_RET_SUCCESS) return DLNA_RET_FAILURE;
     if (gbUseCache.load()) {
         ret = DlnaDmcCacheInit(&g_stCacheConfig);
         if (ret != DLNA_RET_SUCCESS) {
@@ -107,6 +121,7 @@ int32_t DlnaDmcDeInit() {
         g_stDlnaDmcHdl.stIndHdl = DlnaDmcIndHdl{};
         DlnaDevListDestyoy(&gDlnaDevList);
     }
+    DlnaDmcDiscoveryStop();
     // The SDK unsubscribes the client's subscriptions on its way out, which
     // can take long with a silent peer: never under the content lock.
     UpnpCommonDestroyCP(DLNA_INIT_MODE_DMC, client);
@@ -124,9 +139,3 @@ UpnpClient_Handle DlnaDmcGetClientHandle() {
     return g_stDlnaDmcHdl.iClientHandle;
 }
 
-void DlnaDmcDeviceDownInd(uint32_t deviceId) {
-    if (DlnaDmpDeviceDownInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceDownInd) {
-        int32_t ret = slot(deviceId, 0);
-        if (ret != 0) DLNA_LOGW("DLNA_DMP_DEVICE_DOWN_IND Return Failure ,Ret code = %d", ret);
-    }
-}

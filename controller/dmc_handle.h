@@ -1,11 +1,13 @@
 // The media controller: its process-wide handle with the application's
 // callback table and the tracked peers, and what its parts share.
 //
-// Locks: gSendActionMutex (plain) is taken before gGetContentMutex
-// (recursive, core/peer_devices.h), which guards the handle's peers,
-// gDlnaDevList and every per-device word. No network call is made while
-// gGetContentMutex is held. Callback slots are written under gAPIInitMutex
-// and read without a lock.
+// Locks: gGetContentMutex (recursive, core/peer_devices.h) guards the
+// handle's peers, gDlnaDevList and every per-device word. No network call
+// is made and no device-up or device-down indication raised while it is
+// held (see DlnaDmcIndicationScope). Synchronous actions to one device go
+// one at a time, each bounded; actions to other devices do not wait for
+// them. Callback slots are written under gAPIInitMutex and read without a
+// lock.
 #pragma once
 
 #include <upnp.h>
@@ -41,8 +43,13 @@ struct DlnaDmcHdl {
 };
 
 extern DlnaDmcHdl g_stDlnaDmcHdl;
-// Every synchronous action of the controller runs under it, one at a time.
+// Kept for callers of the process-wide send lock; the controller's own
+// synchronous action no longer takes it (one frozen peer held every other
+// peer's actions for up to two minutes).
 extern std::mutex gSendActionMutex;
+// Bound of one synchronous action, the wait for the device's earlier
+// actions included (the 30 s a device has to answer).
+constexpr int kDlnaDmcActionTimeoutSecs = 30;
 
 // The standard service types (DlnaServiceType order); a peer service of
 // another type text is subscribed only when the application asks for it.
@@ -80,6 +87,23 @@ int32_t DlnaDmcProcAdvrOrSearchResponse(const UpnpDiscovery *record);
 int32_t DlnaDmcProcByeBye(const UpnpDiscovery *record);
 int32_t DlnaDmcProcessPeerDevice(const char *udn, std::unique_ptr<DlnaPeerDev> node, const DlnaClientTypeMask *mask,
                                  DlnaDeviceInfo *info);
+// Fetches and parses the description at location for the UUID that was
+// advertised (its seen-list entry in status 1), adding what it describes.
+// 0; 1 (the entry is removed, so that a later advertisement tries again).
+// *unreachable: the description itself could not be fetched.
+int32_t DlnaDmcTrackLocation(const char *uuid, const char *location, int expires, bool *unreachable);
+// A UUID whose description will not be fetched now: its seen-list entry
+// is removed while it is still in status 1.
+void DlnaDmcDescriptionNotFetched(const char *uuid);
+// ---- Description fetches (dmc_discovery.cpp) ----
+// Workers started with the controller, stopped (in-flight fetches waited
+// for) at its stop, without the content lock.
+int32_t DlnaDmcDiscoveryStart();
+void DlnaDmcDiscoveryStop();
+// Queues the fetch of an advertised location for its UUID. false when it
+// is not queued: the location is being fetched already, its address
+// failed a short while ago, the queue is full or the workers are stopped.
+bool DlnaDmcQueueDescriptionFetch(const char *uuid, const char *location, int expires);
 // 1 when the device has its kind's mandatory services, else 0.
 int32_t DlnaDmcISValidDeviceType(const DlnaPeerDev *dev);
 // 0 when the controller subscribes to the service, else 1.
@@ -98,6 +122,24 @@ void DlnaDmcStartHeartBeat(DlnaPeerDev *dev);
 void *DlnaDmcHeartBeatTimeout2(void *deviceId);
 // Removes the device and its gDlnaDevList entry (content lock held).
 void DlnaDmcRemoveDevice(const char *uuid);
+
+// ---- Device-up and device-down indications (dmc_indications.cpp) ----
+// While a scope lives on a thread, the indications it raises wait in one
+// process-wide queue; the end of the thread's outermost scope delivers the
+// queue (no lock may be held there). Outside a scope they go out at once.
+class DlnaDmcIndicationScope {
+public:
+    DlnaDmcIndicationScope();
+    ~DlnaDmcIndicationScope();
+    DlnaDmcIndicationScope(const DlnaDmcIndicationScope &) = delete;
+    DlnaDmcIndicationScope &operator=(const DlnaDmcIndicationScope &) = delete;
+};
+// Delivers what waits, in order, one indication at a time process-wide;
+// returns at once while another thread delivers. Call without locks.
+void DlnaDmcDeliverIndications();
+// Device-up of a device just added (content lock held); info as the
+// description parser gave it (may be nullptr), copied.
+void DlnaDmcRaiseDeviceUp(const DlnaPeerDev &dev, const DlnaDeviceInfo *info);
 
 // ---- Built by the event processing, the browse cycle and the cache ----
 void DlnaDmcProcessEvent(const UpnpEvent *event);

@@ -50,6 +50,7 @@ void DlnaDmcStartHeartBeat(DlnaPeerDev *dev) {
 }
 
 void *DlnaDmcHeartBeatTimeout2(void *arg) {
+    DlnaDmcIndicationScope indications;  // a removal's device-down after the lock
     const uint32_t id = UnpackId(arg);
     if (!DlnaRoleRunning(DLNA_INIT_MODE_DMC)) {
         DLNA_LOGI("Stack is not initialzed Heatbeat beatHeart will not be sent any more");

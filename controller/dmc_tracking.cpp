@@ -42,18 +42,6 @@ bool MarkTracked(const char *uuid) {
     return DlnaDevAdd(&gDlnaDevList, uuid, 1, kStatusTracked) == DLNA_RET_SUCCESS;
 }
 
-void RaiseDeviceUp(DlnaPeerDev *dev, DlnaDeviceInfo *info) {
-    DlnaDmpDeviceUpInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceUpInd;
-    if (!slot) return;
-    DlnaString manufacturer{reinterpret_cast<unsigned char *>(const_cast<char *>(dev->manufacturer.c_str())),
-                            static_cast<uint32_t>(dev->manufacturer.size())};
-    if (info) info->pstIp = &manufacturer;
-    int32_t ret = slot(static_cast<uint32_t>(dev->enDeviceType), dev->ulDeviceId, dev->friendlyName.c_str(),
-                       static_cast<uint32_t>(dev->friendlyName.size()), info);
-    if (info) info->pstIp = nullptr;
-    if (ret != 0) DLNA_LOGW("DLNA_DMP_DEVICE_UP_IND Return Failure ,Ret code = %d", ret);
-}
-
 bool HasKind(const DlnaPeerDev *dev, int32_t kind) {
     for (const DlnaSrvInfo &service : dev->services)
         if (service.enServiceType == kind) return true;
@@ -82,6 +70,8 @@ void DlnaDmcRemoveDevice(const char *uuid) {
 }
 
 int DlnaDmcDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie) {
+    // Device-up and device-down go to the application once no lock is held.
+    DlnaDmcIndicationScope indications;
     if (!DlnaDmcIsRunning()) {
         DLNA_LOGV("DMC Not Init !! ");
         return 0;
@@ -145,16 +135,32 @@ int32_t DlnaDmcProcAdvrOrSearchResponse(const UpnpDiscovery *record) {
         }
         DlnaDevUpdateStatus(&gDlnaDevList, uuid.c_str(), kStatusFetching);
     }
-    int32_t ret = DlnaCtrlPointProcAdvrOrSearchResponse(record, &kDlnaDmcTypeMask, DlnaDmcProcessPeerDevice,
-                                                        DlnaDmcRefuseDevice);
+    // The description is fetched by the controller's own workers (see
+    // dmc_discovery.cpp); when that is not possible now, a later
+    // advertisement tries again.
+    if (!DlnaDmcQueueDescriptionFetch(uuid.c_str(), UpnpDiscovery_get_Location_cstr(record),
+                                      UpnpDiscovery_get_Expires(record)))
+        DlnaDmcDescriptionNotFetched(uuid.c_str());
+    return 0;
+}
+
+void DlnaDmcDescriptionNotFetched(const char *uuid) {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    DlnaDevEntry *entry = DlnaDmcIsRunning() ? DlnaDevFind(&gDlnaDevList, uuid) : nullptr;
+    if (entry && entry->ulStatus == kStatusFetching) DlnaDevDel(&gDlnaDevList, uuid);
+}
+
+int32_t DlnaDmcTrackLocation(const char *uuid, const char *location, int expires, bool *unreachable) {
+    int32_t ret = DlnaCtrlPointProcLocation(location, expires, &kDlnaDmcTypeMask, DlnaDmcProcessPeerDevice,
+                                            DlnaDmcRefuseDevice, unreachable);
     if (ret != DLNA_RET_SUCCESS) {
         DLNA_LOGW("DlnaCtrlPointProcAdvrOrSearchResponse Failed, Returned Failure Error Code : %d", ret);
         std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
         // A later advertisement tries again.
-        if (DlnaDmcIsRunning()) DlnaDevDel(&gDlnaDevList, uuid.c_str());
+        if (DlnaDmcIsRunning()) DlnaDevDel(&gDlnaDevList, uuid);
         return DLNA_RET_FAILURE;
     }
-    return 0;
+    return DLNA_RET_SUCCESS;
 }
 
 int32_t DlnaDmcProcByeBye(const UpnpDiscovery *record) {
@@ -215,9 +221,15 @@ int32_t DlnaDmcProcessPeerDevice(const char *udn, std::unique_ptr<DlnaPeerDev> n
         DlnaClientDelDevByUDNFromList(&g_stDlnaDmcHdl.stPeers, uuid);
         return DLNA_RET_FAILURE;
     }
-    RaiseDeviceUp(dev, info);
+    DlnaDmcRaiseDeviceUp(*dev, info);
     DlnaDmcStartHeartBeat(dev);
     const uint32_t id = dev->ulDeviceId;
-    if (dev->enDeviceType > DLNA_DEVICE_TYPE_DMR) return DLNA_RET_SUCCESS;
+    const bool subscribes = dev->enDeviceType <= DLNA_DEVICE_TYPE_DMR;
+    // The application hears of the device before its subscriptions are
+    // made, and with the content lock released (it may call the stack).
+    lock.unlock();
+    DlnaDmcDeliverIndications();
+    lock.lock();
+    if (!subscribes) return DLNA_RET_SUCCESS;
     return DlnaDmcSubscribeDevice(lock, id, keptUdn);
 }

@@ -239,8 +239,9 @@ extern "C" int32_t DlnaApiSetDmcAutoBrowseDisable(uint32_t ulFlag) {
     return DLNA_RET_SUCCESS;
 }
 
-// An address change is handled by UpnpCommonIpChange.
+// After the box's address changed: every role that ran runs again on the
+// new address (UpnpCommonIpChange), under the start/stop lock.
 extern "C" int32_t DlnaApiIpChange(void) {
-    DLNA_LOGE("DlnaApiIpChange is not supported");
-    return DLNA_RET_FAILURE;
+    std::lock_guard<std::mutex> lock(gAPIInitMutex);
+    return UpnpCommonIpChange(nullptr);
 }

@@ -35,8 +35,16 @@ int32_t SetStackConfig(const DlnaStackConfig &config) {
     return DLNA_RET_SUCCESS;
 }
 
-// Accepted once per process; a later one is refused and the first kept.
+bool SameAsStoredCacheConfig(const DlnaCacheConfig &config) {
+    return config.pcCacheDbPath && g_stCacheConfig.pcCacheDbPath &&
+           std::strcmp(config.pcCacheDbPath, g_stCacheConfig.pcCacheDbPath) == 0 &&
+           config.ulCacheSpace == g_stCacheConfig.ulCacheSpace && config.ulPathLen == g_stCacheConfig.ulPathLen;
+}
+
+// Accepted once per process; the same one again (an application passes it
+// to every start) is accepted, a different one refused and the first kept.
 int32_t SetCacheConfig(const DlnaCacheConfig &config) {
+    if (gbUseCache.load() == 1 && SameAsStoredCacheConfig(config)) return DLNA_RET_SUCCESS;
     if (gbUseCache.load() == 1) {
         DLNA_LOGE("Cache configuration has been set before ");
         return DLNA_RET_FAILURE;

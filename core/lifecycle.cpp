@@ -9,11 +9,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/bringup.h"
 #include "core/config.h"
 #include "core/log.h"
 #include "core/role_hooks.h"
+#include "core/webfront.h"
 
 std::mutex gAPIInitMutex;
 std::atomic<uint32_t> g_ulCurrentRunningModules{0};
@@ -39,6 +42,7 @@ bool ServerHidden() { return sdk::g_IsDmsVisibleToDmc.load() == 0; }
 
 // Brings the SDK up for the first role: SDK, content length, web server.
 int32_t DlnaBringSdkUp() {
+    DlnaWebFrontInstall();
     int ret = sdk::UpnpInit();
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("Init upnp failed ");
@@ -423,6 +427,79 @@ extern "C" int32_t UpnpCommonRestartStack(void) {
     return ret;
 }
 
+namespace {
+
+// What the stops of the roles clear and the roles need to run again as
+// they ran: the application's callbacks, the server's directory, whether
+// the server was visible.
+std::atomic<const DlnaRestartHooks *> g_restartHooks{nullptr};
+
+struct RolesToRestart {
+    uint32_t word = 0;
+    bool serverVisible = true;
+    std::string appPath;
+    int32_t compressSize = 0;
+    std::vector<void *> dmsCallbacks, dmrCallbacks, dmcCallbacks;
+};
+
+RolesToRestart SaveRoles(uint32_t word) {
+    RolesToRestart r;
+    r.word = word;
+    r.serverVisible = !ServerHidden();
+    if (g_stDlnaStackConfig.pcAppPath) r.appPath = g_stDlnaStackConfig.pcAppPath;
+    r.compressSize = g_iCompressSize;
+    r.dmsCallbacks = DlnaDmsSaveCallbacks();
+    r.dmrCallbacks = DlnaDmrSaveCallbacks();
+    r.dmcCallbacks = DlnaDmcSaveCallbacks();
+    return r;
+}
+
+// Stops every role and the SDK, keeping the device name and description
+// directory (a full stop of the application would drop them).
+void StopRolesForRestart(uint32_t word) {
+    sdk::UpnpPreFinish();
+    if (const DlnaRestartHooks *hooks = g_restartHooks.load()) hooks->stop(word);
+    if (DlnaDmcIsRunning()) StopController();
+    if (DlnaDmsHandleExists()) StopServer();
+    if (DlnaDmrIsRunning()) StopRenderer();
+    g_ulCurrentRunningModules = 0;
+    g_dmsSdkHandle = kUnregisteredDevice;
+    if (sdk::UpnpIsInitialised()) sdk::UpnpFinish();
+}
+
+// Starts the roles again, each with the callbacks it had; the server on
+// the database it had (mode 0: nothing stored is lost). 0 or the first
+// failing start's code (that role stays stopped).
+int32_t StartRolesAgain(const RolesToRestart &r) {
+    int32_t result = DLNA_RET_SUCCESS;
+    auto keep = [&result](int32_t ret) {
+        if (ret != DLNA_RET_SUCCESS && result == DLNA_RET_SUCCESS) result = ret;
+    };
+    DlnaStackConfig config{0, const_cast<char *>(r.appPath.c_str())};
+    DlnaStackInitParams params{DLNA_STACK_CONFIG, &config};
+    DlnaStackInitParams *serverParams = r.appPath.empty() ? nullptr : &params;
+    if (r.word & DLNA_INIT_MODE_DMR) {
+        DlnaDmrRestoreCallbacks(r.dmrCallbacks);
+        keep(DlnaApiInitModule(DLNA_INIT_MODE_DMR, nullptr));
+    }
+    if (r.word & DLNA_INIT_MODE_DMS) {
+        DlnaDmsRestoreCallbacks(r.dmsCallbacks);
+        sdk::g_IsDmsVisibleToDmc = r.serverVisible ? 1 : 0;
+        if (r.serverVisible) keep(DlnaApiInitModule(DLNA_INIT_MODE_DMS, serverParams));
+    }
+    if (r.word & DLNA_INIT_MODE_DMC) {
+        DlnaDmcRestoreCallbacks(r.dmcCallbacks);
+        keep(DlnaApiInitModule(DLNA_INIT_MODE_DMC, serverParams));
+    }
+    g_iCompressSize = r.compressSize;
+    if (const DlnaRestartHooks *hooks = g_restartHooks.load()) keep(hooks->start(r.word));
+    return result;
+}
+
+}  // namespace
+
+void DlnaSetRestartHooks(const DlnaRestartHooks *hooks) { g_restartHooks = hooks; }
+
 extern "C" int32_t UpnpCommonIpChange(uint32_t *previousRoles) {
     const char *current = UpnpGetServerIpAddress();
     if (!current || !*current || g_ulCurrentRunningModules.load() == 0) {
@@ -439,10 +516,16 @@ extern "C" int32_t UpnpCommonIpChange(uint32_t *previousRoles) {
         DLNA_LOGI("Ip has not Changed");
         return DLNA_RET_SUCCESS;
     }
-    ret = UpnpCommonRestartStack();
-    if (previousRoles) *previousRoles = g_ulCurrentRunningModules.load();
-    g_ulCurrentRunningModules = 0;
-    g_dmsSdkHandle = kUnregisteredDevice;
+    // Every role that ran runs again on the new address: the SDK restarted
+    // under running roles would serve nothing (no web server, nothing
+    // registered) while the roles answered "already running".
+    const uint32_t word = g_ulCurrentRunningModules.load();
+    if (previousRoles) *previousRoles = word;
+    DLNA_LOGI("address changed from %s to %s: restarting the roles 0x%x", current, address, word);
+    RolesToRestart roles = SaveRoles(word);
+    StopRolesForRestart(word);
+    ret = StartRolesAgain(roles);
+    if (ret != DLNA_RET_SUCCESS) DLNA_LOGE("UpnpInit Failure during IPAddress change Stack is destroyed ");
     return ret;
 }
 

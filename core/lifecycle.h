@@ -28,6 +28,16 @@ inline bool DlnaRoleRunning(uint32_t bit) {
     return (g_ulCurrentRunningModules.load() & bit) != 0;
 }
 
+// Another module on the same SDK (the Remote UI) takes part in an address
+// change: stop(word) stops its roles of the running-roles word before the
+// SDK goes, keeping what their start needs; start(word) starts them again on
+// the new address (0 or the failing start's code).
+struct DlnaRestartHooks {
+    void (*stop)(uint32_t word);
+    int32_t (*start)(uint32_t word);
+};
+void DlnaSetRestartHooks(const DlnaRestartHooks *hooks);
+
 // Brings the SDK up for the first SDK client of either module: SDK init,
 // content length, web server with its virtual directories. 0 or the
 // failing step's code (the caller finishes the SDK again).

@@ -17,6 +17,6 @@ extern "C" int32_t DlnaApiGetNetworkAddress(char *address, uint32_t length, uint
     if (!current || !*current) return DLNA_RET_NOT_STARTED;
     if (std::strlen(current) >= length) return DLNA_RET_INVALID_PARAM;
     std::strcpy(address, current);
-    if (port) *port = UpnpGetServerPort();
+    if (port) *port = sdk::WebServerPort();
     return DLNA_RET_SUCCESS;
 }

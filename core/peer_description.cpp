@@ -297,7 +297,14 @@ DlnaScpdFetchFn DlnaClientSetScpdFetcher(DlnaScpdFetchFn fetch) {
 int32_t DlnaCtrlPointProcAdvrOrSearchResponse(const UpnpDiscovery *record, const DlnaClientTypeMask *mask,
                                               DlnaPeerAddFn add, DlnaPeerRefuseFn refuse) {
     if (!record || !mask || !add) return DLNA_RET_FAILURE;
-    const char *location = UpnpDiscovery_get_Location_cstr(record);
+    return DlnaCtrlPointProcLocation(UpnpDiscovery_get_Location_cstr(record), UpnpDiscovery_get_Expires(record), mask,
+                                     add, refuse, nullptr);
+}
+
+int32_t DlnaCtrlPointProcLocation(const char *location, int expires, const DlnaClientTypeMask *mask,
+                                  DlnaPeerAddFn add, DlnaPeerRefuseFn refuse, bool *unreachable) {
+    if (unreachable) *unreachable = false;
+    if (!mask || !add) return DLNA_RET_FAILURE;
     sdk::uri_type parsed;
     if (!location || sdk::http_FixStrUrl(location, std::strlen(location), &parsed) != 0) {
         DLNA_LOGW("Could not download devicedescription! ret = %d , %s", UPNP_E_INVALID_URL, location ? location : "");
@@ -305,6 +312,7 @@ int32_t DlnaCtrlPointProcAdvrOrSearchResponse(const UpnpDiscovery *record, const
     }
     std::string text;
     int ret = DefaultScpdFetch(location, &text);
+    if (ret != 0 && unreachable) *unreachable = true;
     DlnaXmlDoc doc;
     if (ret == 0) {
         IXML_Document *parsedDoc = nullptr;
@@ -315,7 +323,7 @@ int32_t DlnaCtrlPointProcAdvrOrSearchResponse(const UpnpDiscovery *record, const
         DLNA_LOGW("Could not download devicedescription! ret = %d , %s", ret, location);
         return DLNA_RET_FAILURE;
     }
-    return DlnaClientParseDevDescription(doc.get(), location, UpnpDiscovery_get_Expires(record), mask, add, refuse);
+    return DlnaClientParseDevDescription(doc.get(), location, expires, mask, add, refuse);
 }
 
 int32_t DlnaClientParseDevDescription(IXML_Document *doc, const char *location, int expires,

@@ -29,7 +29,9 @@ struct DlnaClientTypeMask {
 
 // Largest description or SCPD accepted, and the time allowed to fetch it.
 constexpr size_t kDlnaMaxDescriptionSize = 1024 * 1024;
-constexpr int kDlnaDescriptionTimeoutSecs = 5;
+// (Descriptions on a home network come in milliseconds; a peer that accepts
+// and never answers must cost little.)
+constexpr int kDlnaDescriptionTimeoutSecs = 3;
 
 // The control point's add function: takes over node (frees it when it
 // refuses it); info and its texts are valid during the call. 0 when added.
@@ -44,6 +46,11 @@ using DlnaPeerRefuseFn = int32_t (*)(const char *uuid);
 // description cannot be fetched or parsed.
 int32_t DlnaCtrlPointProcAdvrOrSearchResponse(const UpnpDiscovery *record, const DlnaClientTypeMask *mask,
                                               DlnaPeerAddFn add, DlnaPeerRefuseFn refuse);
+// The same for a location and max-age copied from the record; *unreachable
+// (may be nullptr) tells whether the description itself could not be
+// fetched (as opposed to fetched and refused).
+int32_t DlnaCtrlPointProcLocation(const char *location, int expires, const DlnaClientTypeMask *mask,
+                                  DlnaPeerAddFn add, DlnaPeerRefuseFn refuse, bool *unreachable);
 // Every device element of the document (embedded ones included), each with
 // its own fields and its own serviceList. location is the base when the
 // document has no URLBase; expires the advertisement's max-age. The result

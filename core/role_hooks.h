@@ -6,6 +6,7 @@
 #include <upnp.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "dlna_types.h"
 #include "server/mime_defaults.h"
@@ -32,6 +33,10 @@ bool DlnaDmsIsRunning();
 UpnpDevice_Handle DlnaDmsGetDeviceHandle();
 // The server stop: running flag to 0 under the metadata lock.
 void DlnaDmsSetStopped();
+// The application's callback table, slot by slot, to put back after a stop
+// that the stack made on its own (an address change).
+std::vector<void *> DlnaDmsSaveCallbacks();
+void DlnaDmsRestoreCallbacks(const std::vector<void *> &slots);
 // Re-registration: frees the handle's UDN (DlnaDmsInit makes a new one).
 void DlnaDmsFreeUdn();
 
@@ -46,10 +51,14 @@ UpnpDevice_Handle DlnaDmrGetDeviceHandle();
 void DlnaDmrSetStopped();
 // The renderer stop's last step: the whole record zeroed, callbacks included.
 void DlnaDmrClearHandle();
+std::vector<void *> DlnaDmrSaveCallbacks();
+void DlnaDmrRestoreCallbacks(const std::vector<void *> &slots);
 
 // ---- Media controller ----
 int32_t DlnaDmcInit();
 int32_t DlnaDmcDeInit();
 bool DlnaDmcIsRunning();
 UpnpClient_Handle DlnaDmcGetClientHandle();
+std::vector<void *> DlnaDmcSaveCallbacks();
+void DlnaDmcRestoreCallbacks(const std::vector<void *> &slots);
 void DlnaDmcCacheDestroyThreadPool();

@@ -12,6 +12,7 @@
 #include "core/config.h"
 #include "core/log.h"
 #include "core/scpd_texts.h"
+#include "core/web_upload.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ int GetMediaInfo(const char *path, UpnpFileInfo *info) {
     DlnaWebMediaSource source;
     if (!provider || !std::strchr(path, '/') || !Contains(path, "/upnp/service") ||
         provider->Resolve(path, false, &source) != 0) {
-        DLNA_LLOGE("Metadata Error, unable to find complete path of the file or mime type. Reason could be wrong "
+        // A path this server does not serve (a 404 for the peer), not a fault.
+        DLNA_LLOGI("Metadata Error, unable to find complete path of the file or mime type. Reason could be wrong "
                    "id or id which is not shareable.");
         return -1;
     }
@@ -164,7 +166,7 @@ DlnaWebHandle *OpenMedia(const char *path) {
     std::shared_ptr<DlnaWebMediaProvider> provider = CurrentProvider();
     DlnaWebMediaSource source;
     if (!provider || provider->Resolve(path, true, &source) != 0) {
-        DLNA_LLOGE("Metadata Error, unable to find complete path of the file ");
+        DLNA_LLOGI("Metadata Error, unable to find complete path of the file ");
         return nullptr;
     }
     if (source.kind == DlnaWebMediaSource::Stream) {
@@ -246,6 +248,25 @@ int SeekMemory(DlnaWebHandle *handle, off_t offset, int origin) {
 void DlnaWebSetMediaProvider(std::shared_ptr<DlnaWebMediaProvider> provider) {
     std::lock_guard<std::mutex> lock(g_providerMutex);
     g_provider = std::move(provider);
+}
+
+DlnaWebBody DlnaWebDescribe(UpnpWebFileHandle fileHandle) {
+    auto *handle = static_cast<DlnaWebHandle *>(fileHandle);
+    DlnaWebBody body;
+    if (!handle) return body;
+    switch (handle->storage) {
+    case Storage::LocalFile:
+        body.kind = DlnaWebBody::File;
+        body.fd = handle->fd;
+        break;
+    case Storage::Memory:
+        body.kind = DlnaWebBody::Memory;
+        body.text = handle->text;
+        body.length = handle->length;
+        break;
+    default: break;
+    }
+    return body;
 }
 
 int DlnaWebGetItemInfo(const char *path, UpnpFileInfo *info, const void *) {
@@ -382,4 +403,44 @@ int DlnaWebClose(UpnpWebFileHandle fileHandle, const void *) {
     }
     delete handle;
     return 0;
+}
+
+namespace {
+
+// The default upload sink: the virtual directory's write path, whose
+// close reports the outcome to the server's finish hook.
+class FileUploadSink final : public DlnaWebUploadSink {
+public:
+    explicit FileUploadSink(DlnaWebHandle *handle) : handle_(handle) {}
+    ~FileUploadSink() override { Finish(false); }
+    int Write(const char *data, size_t length) override {
+        if (!handle_) return -1;
+        return DlnaWebWrite(handle_, const_cast<char *>(data), length, nullptr) == static_cast<int>(length) ? 0 : -1;
+    }
+    void Finish(bool success) override {
+        if (!handle_) return;
+        if (!success) handle_->writeFailed = true;
+        DlnaWebClose(handle_, nullptr);
+        handle_ = nullptr;
+    }
+
+private:
+    DlnaWebHandle *handle_;
+};
+
+std::atomic<DlnaWebUploadOpener> g_uploadOpener{nullptr};
+
+}  // namespace
+
+std::unique_ptr<DlnaWebUploadSink> DlnaWebOpenUploadFile(const std::string &pathWithQuery) {
+    DlnaWebHandle *handle = OpenUpload(pathWithQuery.c_str());
+    if (!handle) return nullptr;
+    return std::make_unique<FileUploadSink>(handle);
+}
+
+void DlnaWebSetUploadOpener(DlnaWebUploadOpener opener) { g_uploadOpener = opener; }
+
+std::unique_ptr<DlnaWebUploadSink> DlnaWebOpenUpload(const std::string &pathWithQuery) {
+    DlnaWebUploadOpener opener = g_uploadOpener;
+    return opener ? opener(pathWithQuery) : DlnaWebOpenUploadFile(pathWithQuery);
 }

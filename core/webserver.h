@@ -19,6 +19,18 @@ int DlnaWebWrite(UpnpWebFileHandle handle, char *buf, size_t length, const void 
 int DlnaWebSeek(UpnpWebFileHandle handle, off_t offset, int origin, const void *cookie);
 int DlnaWebClose(UpnpWebFileHandle handle, const void *cookie);
 
+// What an open read handle serves, for the web front: a local file (the
+// descriptor stays the handle's), a text in memory (valid until close), or
+// a stream read through DlnaWebRead.
+struct DlnaWebBody {
+    enum Kind { File, Memory, Stream };
+    Kind kind = Stream;
+    int fd = -1;
+    const char *text = nullptr;
+    uint64_t length = 0;
+};
+DlnaWebBody DlnaWebDescribe(UpnpWebFileHandle handle);
+
 constexpr const char *kDlnaXmlContentType = "text/xml; charset=\"utf-8\"";
 
 // A media path as the media server resolves it.

@@ -59,6 +59,11 @@ DLNA_API void DlnaMtApiDebugControl(uint32_t ulLevel);
 DLNA_API void DlnaMtPrintAllGlobal(void);
 DLNA_API const char *DlnaCmsCollectProtoInfo(uint32_t ulRole);
 DLNA_API int32_t DlnaApiSetDmsMimeTypeList(const DlnaDmsMimeType *pstRows, uint32_t ulCount);
+/* The built-in MIME table: DLNA_DMS_MIME_DEFAULT_ROWS rows, then a row of
+ * NULLs. A server start installs all but the last row; an application that
+ * wants the whole table passes it after the start. */
+#define DLNA_DMS_MIME_DEFAULT_ROWS 103u
+DLNA_API extern const DlnaDmsMimeType gstDlnaDmsMimeTypeListDefault[];
 DLNA_API void DlnaDmsFreeMimeTypeList(void);
 DLNA_API int32_t DlnaApiSetDmsProtocolInfo(const char *pcProtocolInfo);
 DLNA_API int32_t DlnaApiSetDmrProtocolInfo(const char *pcProtocolInfo);

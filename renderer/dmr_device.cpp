@@ -120,6 +120,22 @@ void DlnaDmrClearHandle() {
 
 // ---- Callback registration ----
 
+std::vector<void *> DlnaDmrSaveCallbacks() {
+    std::vector<void *> slots;
+#define DLNA_DMR_SLOT_SAVE(type, fnType, name) slots.push_back(reinterpret_cast<void *>(gstDlnaDmrIndHdl.name.load()));
+    DLNA_DMR_SLOTS(DLNA_DMR_SLOT_SAVE)
+#undef DLNA_DMR_SLOT_SAVE
+    return slots;
+}
+
+void DlnaDmrRestoreCallbacks(const std::vector<void *> &slots) {
+    size_t i = 0;
+#define DLNA_DMR_SLOT_RESTORE(type, fnType, name) \
+    if (i < slots.size()) gstDlnaDmrIndHdl.name.store(reinterpret_cast<fnType>(slots[i++]));
+    DLNA_DMR_SLOTS(DLNA_DMR_SLOT_RESTORE)
+#undef DLNA_DMR_SLOT_RESTORE
+}
+
 extern "C" int32_t DlnaApiRegisterDmrCallback(uint32_t ulRegType, void *pvCallback) {
     if (!pvCallback) {
         DLNA_LOGE("NULL Callback function pointer is passed as parameter");

@@ -69,6 +69,32 @@ void StopControlPoint() {
     FinishSdkWhenIdle();
 }
 
+// An address change stops the roles of the word (keeping the application's
+// callbacks, profiles and name) and starts them again on the new address.
+void StopForRestart(uint32_t word) {
+    if (word & DLNA_INIT_MODE_RUICP) {
+        DlnaCancelAdvertisementJob(DLNA_INIT_MODE_RUICP);
+        RuiRuicCPDeInit(true);
+    }
+    if (word & DLNA_INIT_MODE_RUIC) {
+        DlnaCancelAdvertisementJob(DLNA_INIT_MODE_RUIC);
+        RuiRuicDeInit(RuiStopKind::kForRestart);
+    }
+}
+
+int32_t StartAgain(uint32_t word) {
+    int32_t result = DLNA_RET_SUCCESS;
+    for (uint32_t bit : {DLNA_INIT_MODE_RUIC, DLNA_INIT_MODE_RUICP}) {
+        if (!(word & bit)) continue;
+        int32_t ret = RuiApiInitModule(bit);
+        if (result == DLNA_RET_SUCCESS) result = ret;
+    }
+    return result;
+}
+
+const DlnaRestartHooks kRestartHooks{StopForRestart, StartAgain};
+const bool g_hooksInstalled = (DlnaSetRestartHooks(&kRestartHooks), true);
+
 }  // namespace
 
 extern "C" int32_t RuiApiInitModule(uint32_t bit) {

@@ -216,16 +216,18 @@ int32_t RuiRuicInit() {
     return DLNA_RET_SUCCESS;
 }
 
-void RuiRuicDeInit() {
-    std::free(g_pcRuicName);
-    g_pcRuicName = nullptr;
-    RuiRuicFreeDeviceProfiles();
+void RuiRuicDeInit(RuiStopKind kind) {
+    if (kind == RuiStopKind::kForget) {
+        std::free(g_pcRuicName);
+        g_pcRuicName = nullptr;
+        RuiRuicFreeDeviceProfiles();
+    }
     UnregisterDevice();
     {
         std::lock_guard<std::mutex> lock(gRuicDataMutex);
         g_stRuiRuicHdl = RuiRuicHdl{};
     }
-    ClearCallbacks();
+    if (kind == RuiStopKind::kForget) ClearCallbacks();
 }
 
 void RuicClientHandleActionRequest(UpnpActionRequest *request) {

@@ -60,7 +60,10 @@ bool RuiRuicIsRunning();
 
 // Client device start and stop (the module life cycle calls them).
 int32_t RuiRuicInit();
-void RuiRuicDeInit();
+// A stop forgets the application's callbacks, profiles and name; a stop
+// for an address change keeps them for the start that follows.
+enum class RuiStopKind { kForget, kForRestart };
+void RuiRuicDeInit(RuiStopKind kind = RuiStopKind::kForget);
 
 int RuicClientCallbackEventHandler(Upnp_EventType type, const void *event, void *cookie);
 void RuicClientHandleActionRequest(UpnpActionRequest *request);

@@ -42,7 +42,7 @@ extern RuiRuicCPIndHdl g_stRuiRuicCPIndHdl;
 extern DlnaDevList gRuiDevList;
 
 int32_t RuiRuicCPInit();
-void RuiRuicCPDeInit();
+void RuiRuicCPDeInit(bool keepCallbacks = false);
 bool RuiRuicCPIsRunning();
 UpnpClient_Handle RuiRuicCPGetClientHandle();
 

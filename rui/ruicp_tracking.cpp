@@ -257,7 +257,7 @@ int32_t RuiRuicCPInit() {
     return DLNA_RET_SUCCESS;
 }
 
-void RuiRuicCPDeInit() {
+void RuiRuicCPDeInit(bool keepCallbacks) {
     UpnpClient_Handle client;
     std::vector<int32_t> timers;
     {
@@ -278,6 +278,7 @@ void RuiRuicCPDeInit() {
     ContentLock lock(gRuicCPGetContentMutex);
     g_stRuiRuicCPHdl.hClient = -1;
     g_stRuiRuicCPHdl.stPeers.iClientHandle = -1;
+    if (keepCallbacks) return;
     for (auto *slot : {&g_stRuiRuicCPIndHdl.pfnRuiDevUpInd, &g_stRuiRuicCPIndHdl.pfnRcuDevUpInd})
         slot->store(nullptr);
     for (auto *slot : {&g_stRuiRuicCPIndHdl.pFnRuiRuicCPDeviceDownInd, &g_stRuiRuicCPIndHdl.pFnRuiRcucCPDeviceDownInd})

@@ -7,6 +7,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   libupnp-dev libsqlite3-dev libavformat-dev libavcodec-dev libavutil-dev
+  libmicrohttpd-dev
   googletest libgtest-dev
   # network tests: namespaces, raw HTTP/SOAP, peers
   iproute2 curl procps python3 python3-gi

@@ -37,7 +37,7 @@ const Record &RecordOf(const DlnaDBResult *entry) {
 DlnaDidlContext DlnaDidlMakeContext(uint32_t filterBits) {
     DlnaDidlContext context;
     const char *address = UpnpGetServerIpAddress();
-    context.base = std::string("http://") + (address ? address : "") + ":" + std::to_string(UpnpGetServerPort());
+    context.base = std::string("http://") + (address ? address : "") + ":" + std::to_string(sdk::WebServerPort());
     context.token = ulDlnaResetToken.load();
     context.bits = filterBits;
     return context;

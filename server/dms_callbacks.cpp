@@ -2,9 +2,11 @@
 #include "server/dms_callbacks.h"
 
 #include <mutex>
+#include <vector>
 
 #include "core/lifecycle.h"
 #include "core/log.h"
+#include "core/role_hooks.h"
 
 DlnaDmsIndHdl g_stDlnaDmsIndHdl;
 
@@ -22,6 +24,22 @@ void *DlnaDmsCallbackInSlot(uint32_t slotIndex) {
 #undef DLNA_DMS_SLOT_READ
     default: return nullptr;
     }
+}
+
+std::vector<void *> DlnaDmsSaveCallbacks() {
+    std::vector<void *> slots;
+#define DLNA_DMS_SLOT_SAVE(slot, type, fnType, name) slots.push_back(reinterpret_cast<void *>(g_stDlnaDmsIndHdl.name.load()));
+    DLNA_DMS_SLOTS(DLNA_DMS_SLOT_SAVE)
+#undef DLNA_DMS_SLOT_SAVE
+    return slots;
+}
+
+void DlnaDmsRestoreCallbacks(const std::vector<void *> &slots) {
+    size_t i = 0;
+#define DLNA_DMS_SLOT_RESTORE(slot, type, fnType, name) \
+    if (i < slots.size()) g_stDlnaDmsIndHdl.name.store(reinterpret_cast<fnType>(slots[i++]));
+    DLNA_DMS_SLOTS(DLNA_DMS_SLOT_RESTORE)
+#undef DLNA_DMS_SLOT_RESTORE
 }
 
 extern "C" int32_t DlnaApiRegisterDmsCallback(uint32_t ulRegType, void *pvCallback) {

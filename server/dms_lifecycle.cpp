@@ -1,6 +1,8 @@
 // The server handle's life as the role life cycle runs it: creation with
 // the content database, registration with the SDK and the counters,
 // running, stopping and teardown; and the state the life cycle reads.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -119,8 +121,12 @@ int32_t DlnaDmsPreInit() {
     }
     // A new file receives the default tree through the writers, which
     // need the handle.
+    struct stat existing {};
+    const bool hadFile = stat(dbPath.c_str(), &existing) == 0;
     uint32_t rc = DlnaCreateDB(dbPath.c_str(), DLNA_DB_BACKEND_SQLITE);
-    if (rc == DLNA_RET_DB_RECREATED) {
+    if (rc == DLNA_RET_DB_RECREATED && !hadFile) {
+        DLNA_LOGI("new content database at %s", dbPath.c_str());
+    } else if (rc == DLNA_RET_DB_RECREATED) {
         DLNA_LOGW("The old db is corrupt and creat new db.");
     } else if (rc != DLNA_RET_SUCCESS) {
         DLNA_LOGE("Failed to create DataBase");

@@ -3,11 +3,11 @@
 
 #include <cstdint>
 
-#include "dlna_types.h"
+#include "dlna_api.h"
 
 // Rows of the built-in MIME table; a server start installs all but the
 // last ("ifo"), which only an application passing the whole table gets.
-constexpr uint32_t kDlnaDmsDefaultMimeRows = 103;
+constexpr uint32_t kDlnaDmsDefaultMimeRows = DLNA_DMS_MIME_DEFAULT_ROWS;
 constexpr uint32_t kDlnaDmsDefaultMimeRowsInstalled = 102;
 extern "C" const DlnaDmsMimeType gstDlnaDmsMimeTypeListDefault[kDlnaDmsDefaultMimeRows + 1];
 

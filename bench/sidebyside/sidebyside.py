@@ -331,7 +331,27 @@ def curl_times(client, url, *extra, timeout=120):
     return int(fields[0]), int(fields[1]), float(fields[2]), float(fields[3])
 
 
-def measure_get(client, server, big, big_size, runs):
+def measure_parallel_get(client, url, big_size, count):
+    """count GETs of the whole file at once: their combined MB/s (all bytes
+    over the time from the first start to the last end)."""
+    results = [None] * count
+
+    def one(i):
+        results[i] = curl_times(client, url, timeout=300)
+
+    threads = [threading.Thread(target=one, args=(i,)) for i in range(count)]
+    started = time.monotonic()
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    wall = time.monotonic() - started
+    if any(r is None or r[0] != 200 or r[1] != big_size for r in results):
+        return {"parallel_error": [r[:2] if r else None for r in results]}
+    return {"parallel": count, "parallel_mb_per_s": count * big_size / wall / 1e6}
+
+
+def measure_get(client, server, big, big_size, runs, parallel_gets=8):
     path = server.big_file_path(big)
     if not path:
         return {"error": "large file not in the index"}
@@ -345,6 +365,7 @@ def measure_get(client, server, big, big_size, runs):
         if status != 200 or size != big_size:
             return {"error": "GET answered %d with %d of %d bytes" % (status, size, big_size), "url": path}
         speeds.append(size / total / 1e6)
+    parallel = measure_parallel_get(client, url, big_size, parallel_gets) if parallel_gets > 1 else {}
     offset = big_size * 9 // 10
     ttfb = []
     for _ in range(max(10, runs * 5)):
@@ -352,13 +373,26 @@ def measure_get(client, server, big, big_size, runs):
         if status != 206 or size != 65536:
             return {"error": "Range answered %d with %d bytes" % (status, size), "url": path}
         ttfb.append(first * 1000)
-    return {"url": path, "mb_per_s": statistics.median(speeds), "all_mb_per_s": [round(s) for s in speeds],
-            "range_ttfb_ms": statistics.median(ttfb)}
+    out = {"url": path, "mb_per_s": statistics.median(speeds), "all_mb_per_s": [round(s) for s in speeds],
+           "first_mb_per_s": speeds[0], "range_ttfb_ms": statistics.median(ttfb)}
+    out.update(parallel)
+    return out
 
 
 # ---------------------------------------------------------------------------
 # The run
 # ---------------------------------------------------------------------------
+
+def evict_from_page_cache(path):
+    """Drops the file's pages from the page cache (written back first), so
+    that the next read comes from the disk."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+        os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+    finally:
+        os.close(fd)
+
 
 SEARCH = 'upnp:class derivedfrom "object.item.audioItem" and @refID exists false'
 
@@ -407,7 +441,9 @@ def measure_server(lab, server, client, media, tree, args, loadgen):
     if not args.skip_search:
         result["search"] = measure_search(lab, client, server, loadgen, args.threads, args.requests, args.seconds)
         print("  %s: search %s" % (server.name, result["search"]), flush=True)
-    result["get"] = measure_get(client, server, tree["big_path"], tree["big_size"], args.get_runs)
+    if args.cold_get:
+        evict_from_page_cache(tree["big_path"])
+    result["get"] = measure_get(client, server, tree["big_path"], tree["big_size"], args.get_runs, args.parallel_gets)
     print("  %s: get %s" % (server.name, result["get"]), flush=True)
     return result
 
@@ -453,6 +489,10 @@ def report(results, tree):
             row("(d) Search %s page, median ms alone" % page, sp.get("unloaded_p50_ms"), mp.get("unloaded_p50_ms"),
                 "lower", "%.2f")
     row("(c) GET 1 GiB, MB/s", s["get"].get("mb_per_s"), m["get"].get("mb_per_s"), "higher", "%.0f")
+    row("(c) first GET after the start, MB/s", s["get"].get("first_mb_per_s"), m["get"].get("first_mb_per_s"),
+        "higher", "%.0f")
+    row("(c) parallel GETs, combined MB/s", s["get"].get("parallel_mb_per_s"), m["get"].get("parallel_mb_per_s"),
+        "higher", "%.0f")
     row("(c) Range at 90%, first byte ms", s["get"].get("range_ttfb_ms"), m["get"].get("range_ttfb_ms"), "lower",
         "%.2f")
     widths = [max(len(r[i]) for r in rows + [("figure", "stack", "minidlna", "stack better by")])
@@ -486,6 +526,9 @@ def main():
     parser.add_argument("--requests", type=int, default=20000, help="most requests of one load run")
     parser.add_argument("--seconds", type=float, default=5, help="longest load run")
     parser.add_argument("--get-runs", type=int, default=3)
+    parser.add_argument("--cold-get", action="store_true",
+                        help="drop the large file from the page cache before each server's GETs")
+    parser.add_argument("--parallel-gets", type=int, default=8, help="GETs of the large file at once (1: none)")
     parser.add_argument("--pacing", choices=("off", "default", "both"), default="both",
                         help="the stack's scan pacing: off (share-params with no pause), the default "
                         "pause of 100 ms every 51 entries, or both (two indexing runs)")

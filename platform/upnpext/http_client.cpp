@@ -121,6 +121,17 @@ int http_RequestAndResponse(const uri_type &url, http_method_t method, const std
     return ret;
 }
 
+int http_SendRawRequest(const uri_type &url, const std::string &request, int timeoutSecs, http_response *response) {
+    if (!response || !internal::ValidRequestUrl(url)) return UPNP_E_INVALID_PARAM;
+    const HttpClock::time_point deadline = HttpClock::now() + Timeout(timeoutSecs);
+    HttpConnection conn;
+    int ret = conn.Connect(url, deadline);
+    if (ret == UPNP_E_SUCCESS) ret = conn.SendAll(request.data(), request.size(), deadline);
+    if (ret == UPNP_E_SUCCESS) ret = ReadWholeResponse(conn, false, deadline, response);
+    if (ret != UPNP_E_SUCCESS) DLNA_LOGW("HTTP request to %s failed: %d", url.text.c_str(), ret);
+    return ret;
+}
+
 int http_Download(const char *url, int timeoutSecs, char **document, size_t *length, char *contentType) {
     if (!url || !document || !length) return UPNP_E_INVALID_PARAM;
     uri_type parsed;

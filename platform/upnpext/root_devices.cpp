@@ -8,11 +8,14 @@
 // registers. Its "device registered" flag drops to 0 when any device
 // leaves; it is set again while others remain.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/log.h"
 #include "platform/upnpext/internal.h"
@@ -41,6 +44,36 @@ std::map<std::string, std::string> g_descriptions;  // path -> text
 std::map<int, Handle_Info> g_handles;
 
 using DocPtr = std::unique_ptr<IXML_Document, decltype(&ixmlDocument_free)>;
+
+// The SDK answers a SUBSCRIBE before it calls the device, and the device's
+// acceptance sends the initial event at once, so the event followed the
+// answer within a millisecond; control points that learn the SID only once
+// they have read the answer (GUPnP) then lost it about one time in three.
+// A short pause before the device sees the request puts the answer first.
+constexpr std::chrono::milliseconds kInitialEventPause{30};
+
+struct DeviceCallback {
+    Upnp_FunPtr fun;
+    const void *cookie;
+};
+// Kept for the process (one per distinct callback and cookie): the SDK may
+// still call a device that is leaving.
+std::mutex g_callbacksMutex;
+std::list<DeviceCallback> g_callbacks;
+
+int PausingDeviceCallback(Upnp_EventType type, const void *event, void *cookie) {
+    const auto *own = static_cast<const DeviceCallback *>(cookie);
+    if (type == UPNP_EVENT_SUBSCRIPTION_REQUEST && !UpnpIsFinishing()) std::this_thread::sleep_for(kInitialEventPause);
+    return own->fun(type, event, const_cast<void *>(own->cookie));
+}
+
+const DeviceCallback *OwnCallback(Upnp_FunPtr fun, const void *cookie) {
+    std::lock_guard<std::mutex> lock(g_callbacksMutex);
+    for (const DeviceCallback &c : g_callbacks)
+        if (c.fun == fun && c.cookie == cookie) return &c;
+    g_callbacks.push_back({fun, cookie});
+    return &g_callbacks.back();
+}
 
 std::string ChildText(IXML_Node *parent, const char *name) {
     for (IXML_Node *n = ixmlNode_getFirstChild(parent); n; n = ixmlNode_getNextSibling(n)) {
@@ -87,8 +120,11 @@ bool SetUrlBase(IXML_Document *doc, const std::string &base) {
     IXML_Node *root = Child(reinterpret_cast<IXML_Node *>(doc), "root");
     if (!root) return false;
     if (IXML_Node *old = Child(root, "URLBase")) {
-        ixmlNode_removeChild(root, old, nullptr);
-        ixmlNode_free(old);
+        // With an out-pointer the removed node is ours to free; without one
+        // the parser frees it itself.
+        IXML_Node *removed = nullptr;
+        if (ixmlNode_removeChild(root, old, &removed) != IXML_SUCCESS) return false;
+        ixmlNode_free(removed);
     }
     IXML_Element *element = ixmlDocument_createElement(doc, "URLBase");
     IXML_Node *text = ixmlDocument_createTextNode(doc, base.c_str());
@@ -112,7 +148,7 @@ std::string PrintDocument(IXML_Document *doc) {
 std::string ServerRoot() {
     const char *address = UpnpGetServerIpAddress();
     char root[64];
-    snprintf(root, sizeof root, "http://%s:%u", address ? address : "", UpnpGetServerPort());
+    snprintf(root, sizeof root, "http://%s:%u", address ? address : "", WebServerPort());
     return root;
 }
 
@@ -176,7 +212,8 @@ int UpnpRegisterRootDevice2(Upnp_DescType descType, const char *description, siz
     info.descriptionURL = root + path;
     ServeDescription(path, std::move(text));
     // The SDK fetches the description from our own web server here.
-    int ret = ::UpnpRegisterRootDevice2(UPNPREG_URL_DESC, info.descriptionURL.c_str(), 0, 0, fun, cookie, hnd);
+    int ret = ::UpnpRegisterRootDevice2(UPNPREG_URL_DESC, info.descriptionURL.c_str(), 0, 0, PausingDeviceCallback,
+                                        OwnCallback(fun, cookie), hnd);
     if (ret != UPNP_E_SUCCESS) {
         WithdrawDescription(path);
         DLNA_LOGE("registering %s at %s failed: %d", info.udn.c_str(), info.descriptionURL.c_str(), ret);

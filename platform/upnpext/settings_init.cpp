@@ -1,7 +1,12 @@
 // Settings of the layer and the SDK's start and finish, with the timer
 // thread and the send pool that live as long as the SDK is up.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include "core/log.h"
@@ -21,6 +26,57 @@ std::string g_chosenName;
 std::mutex g_lifeMutex;
 std::atomic<bool> g_initialised{false};
 std::atomic<bool> g_finishing{false};
+
+std::atomic<const WebFront *> g_webFront{nullptr};
+std::atomic<const WebFront *> g_runningFront{nullptr};
+std::atomic<unsigned short> g_frontPort{0};
+
+// Internal ports of the SDK behind a web front: above the kernel's
+// ephemeral range and away from the 49152 + n that peers are configured with.
+constexpr unsigned kSdkPortLow = 61000;
+constexpr unsigned kSdkPortHigh = 65535;
+
+bool Bindable(int family, unsigned short port) {
+    int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return family == AF_INET6;  // no IPv6 here: nothing to collide with
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    int ret;
+    if (family == AF_INET) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        ret = bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    } else {
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        sockaddr_in6 a{};
+        a.sin6_family = AF_INET6;
+        a.sin6_port = htons(port);
+        a.sin6_addr = in6addr_any;
+        ret = bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
+    }
+    close(fd);
+    return ret == 0;
+}
+
+// A port the SDK can take on every address, IPv4 and IPv6 (it always binds
+// both); 0 when none was found.
+unsigned short InternalSdkPort(unsigned short avoid) {
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<unsigned> pick(kSdkPortLow, kSdkPortHigh);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        auto port = static_cast<unsigned short>(pick(random));
+        if (port != avoid && Bindable(AF_INET, port) && Bindable(AF_INET6, port)) return port;
+    }
+    return 0;
+}
+
+void StopFront() {
+    if (const WebFront *front = g_runningFront.exchange(nullptr)) front->stop();
+    g_frontPort = 0;
+}
 
 // Brings the SDK itself up; *name gets the interface used. The interface
 // is checked first: the SDK leaves its thread pools running when it
@@ -94,11 +150,25 @@ void SetNetworkPort(unsigned short port) {
     g_port = port;
 }
 
+void SetWebFront(const WebFront *front) { g_webFront = front; }
+
+unsigned short WebServerPort() {
+    unsigned short front = g_frontPort;
+    return front ? front : UpnpGetServerPort();
+}
+
 int UpnpInit() {
     std::lock_guard<std::mutex> life(g_lifeMutex);
     if (g_initialised) return UPNP_E_INIT;
     std::string name;
-    int ret = StartSdk(internal::ConfiguredInterface(), internal::ConfiguredPort(), &name);
+    const WebFront *front = g_webFront;
+    const unsigned short configured = internal::ConfiguredPort();
+    unsigned short sdkPort = configured;
+    if (front && (sdkPort = InternalSdkPort(configured)) == 0) {
+        DLNA_LOGE("no free internal port for the SDK");
+        return UPNP_E_SOCKET_BIND;
+    }
+    int ret = StartSdk(internal::ConfiguredInterface(), sdkPort, &name);
     if (ret != UPNP_E_SUCCESS) {
         DLNA_LOGE("SDK init on \"%s\" failed: %d", internal::ConfiguredInterface().c_str(), ret);
         return ret;
@@ -107,6 +177,18 @@ int UpnpInit() {
     if (ret != UPNP_E_SUCCESS) {
         ::UpnpFinish();
         return ret;
+    }
+    if (front) {
+        unsigned short bound = 0;
+        ret = front->start(UpnpGetServerIpAddress(), configured, UpnpGetServerPort(), &bound);
+        if (ret != UPNP_E_SUCCESS) {
+            DLNA_LOGE("web front on port %u failed: %d", configured, ret);
+            StopThreads();
+            ::UpnpFinish();
+            return ret;
+        }
+        g_runningFront = front;
+        g_frontPort = bound;
     }
     {
         std::lock_guard<std::mutex> lock(g_settingsMutex);
@@ -129,6 +211,9 @@ int UpnpFinish() {
     // The timer first: its jobs call into the SDK and must not run while
     // it comes down.
     if (TimerThread *timer = gTimerThread.exchange(nullptr)) TimerThreadShutdown(&timer);
+    // The front next: its open transfers end and no request reaches the
+    // SDK while it comes down.
+    StopFront();
     int ret = ::UpnpFinish();
     StopThreads();
     internal::ForgetAllHandles();

@@ -35,6 +35,22 @@ void SetNetworkInterface(const char *ifaceOrAddress);
 // TCP port of the SDK's web server; 0 = the SDK's choice (49152 onwards).
 void SetNetworkPort(unsigned short port);
 
+// A web front of the stack's own may answer the configured port in the
+// SDK's place (descriptions, media, uploads), handing control and event
+// requests to the SDK, which then listens on an internal port of its own.
+// UpnpInit calls start once the SDK is up: listen on address, on port when
+// it is 49152 or above, else on the first free port from 49152 on; 0 with
+// *boundPort set, or an SDK code (UPNP_E_SOCKET_BIND). UpnpFinish calls
+// stop first. nullptr (the default): the SDK serves the port itself.
+struct WebFront {
+    int (*start)(const char *address, unsigned short port, unsigned short sdkPort, unsigned short *boundPort);
+    void (*stop)();
+};
+void SetWebFront(const WebFront *front);
+// The port that peers are given (descriptions, res URLs, LOCATION): the
+// web front's while one runs, else the SDK's.
+unsigned short WebServerPort();
+
 // ===================================================================
 // Start and finish
 // ===================================================================
@@ -205,6 +221,10 @@ int http_Download(const char *url, int timeoutSecs, char **document, size_t *len
 // lines ("Name: value\r\n"...). 0 when a response was read (any status).
 int http_RequestAndResponse(const uri_type &url, http_method_t method, const std::string &extraHeaders,
                             const std::string &body, int timeoutSecs, http_response *response);
+// Sends request (a whole HTTP/1.1 request: head and body, "Connection:
+// close" in it) to url's host and port and reads the whole response, all
+// within timeoutSecs. Used to hand a request on unchanged.
+int http_SendRawRequest(const uri_type &url, const std::string &request, int timeoutSecs, http_response *response);
 
 // Streaming forms for imports and exports: the body is read from / written
 // to a callback in pieces. The source returns the bytes it put into buf,
@@ -225,6 +245,14 @@ int http_OpenHttpGetOrHeadProxy(const uri_type &url, bool head, HttpBodySink sin
 // connection and answers an HTTP request within a bounded time (a few
 // seconds; a silent peer never blocks for the SDK's two minutes).
 int HttpUpnpCheckDevIsConnect(const uri_type &url);
+
+// UpnpSendAction through this client: the action document (as
+// UpnpMakeAction builds it) posted to controlUrl, the whole exchange within
+// timeoutSecs. 0 with *response the response element as a document (the
+// caller frees it); the UPnP error code of a SOAP fault; else the client's
+// error (UPNP_E_BAD_RESPONSE for an answer that is neither).
+int UpnpSendActionBounded(const char *controlUrl, const char *serviceType, IXML_Document *action, int timeoutSecs,
+                          IXML_Document **response);
 
 // ===================================================================
 // Logging level of the SDK, tested by most of the stack's log calls.

@@ -314,7 +314,9 @@ class LargeMetadata(unittest.TestCase):
         with nh.Lab() as lab:
             a, b = lab.pair()
             host = lab.host(a, "--mode", "2")
-            for size, accepted in ((556000, False), (65000, True)):
+            # Beyond the renderer's bound and within the web front's (a body
+            # past the front's is refused before the renderer sees it).
+            for size, accepted in ((70000, False), (65000, True)):
                 out = b.python(open(PEER).read(), "pressure", host.url(""), size, 2.5, timeout=60)
                 label = "%d bytes" % out["metadata_bytes"]
                 self.assertTrue(out["set"] and out["info"] and out["transport"], label)

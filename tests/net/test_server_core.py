@@ -29,11 +29,13 @@ FEATURES = ('<Feature name="TUNER" version="1">\r\n    <objectIDs>5</objectIDs>\
 FOUR = ["SystemUpdateID", "TransferIDs", "LastDel", "ChangedClass"]
 
 # One GUPnP context subscribed to the server's three services; prints the
-# evented (name, value) pairs by service type. GUPnP drops a NOTIFY that
-# overtakes its SUBSCRIBE response, so a service whose initial event did
-# not come within 4 s is subscribed afresh (at most three times).
+# evented (name, value) pairs by service type once every service has its
+# initial variables, or at the deadline. GUPnP sometimes raises no signal
+# for an initial event that follows its SUBSCRIBE answer within a
+# millisecond (its own race), so the test runs this peer afresh rather
+# than resubscribing the same proxies.
 GUPNP_INITIAL = r'''
-import json, sys, time
+import json, sys
 import gi
 gi.require_version("GUPnP", "1.6")
 gi.require_version("GSSDP", "1.6")
@@ -44,45 +46,32 @@ want = {"urn:schemas-upnp-org:service:ContentDirectory:1": ["SystemUpdateID"],
                                                              "SinkProtocolInfo"],
         "urn:schemas-upnp-org:service:ScheduledRecording:2": ["StateUpdateID"]}
 ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
-keep, proxies = [ctx], {}
+keep, seen = [ctx], set()
 events = {t: [] for t in want}
-attempts = {t: 0 for t in want}
-def complete(stype):
-    return len(events[stype]) >= len(want[stype])
-def subscribe(stype):
-    events[stype] = []
-    attempts[stype] += 1
-    proxy, since = proxies[stype]
-    proxies[stype] = (proxy, time.monotonic())
-    proxy.set_subscribed(False)
-    proxy.set_subscribed(True)
+loop = GLib.MainLoop()
+def complete():
+    return all(len(events[t]) >= len(want[t]) for t in want)
+def on_event(stype, name, value):
+    events[stype].append([name, value])
+    if complete():
+        loop.quit()
 for stype, names in want.items():
     cp = GUPnP.ControlPoint.new(ctx, stype)
     keep.append(cp)
     def on_service(_cp, proxy, stype=stype, names=names):
-        if stype in proxies:
+        if stype in seen:
             return
+        seen.add(stype)
         keep.append(proxy)
         for name in names:
             proxy.add_notify(name, GObject.TYPE_STRING,
-                             lambda _p, n, v, *rest, stype=stype: events[stype].append([n, v]))
-        proxies[stype] = (proxy, 0)
-        subscribe(stype)
+                             lambda _p, n, v, *rest, stype=stype: on_event(stype, n, v))
+        proxy.set_subscribed(True)
     cp.connect("service-proxy-available", on_service)
     cp.set_active(True)
-loop = GLib.MainLoop()
-def tick():
-    for stype, (proxy, since) in list(proxies.items()):
-        if not complete(stype) and time.monotonic() - since > 4 and attempts[stype] < 3:
-            subscribe(stype)
-    if all(complete(t) for t in want):
-        loop.quit()
-        return False
-    return True
-GLib.timeout_add(50, tick)
 GLib.timeout_add(int(seconds * 1000), loop.quit)
 loop.run()
-print(json.dumps({"events": events, "attempts": attempts}))
+print(json.dumps({"events": events, "complete": complete()}))
 '''
 
 # Raw GENA subscribers: one NOTIFY sink per event path, each subscribed
@@ -188,21 +177,44 @@ class Server:
         return int(dict(out)["Id"])
 
 
+CMS_EVENT = "/upnp/service/ConnectionManager/Event"
+
+
 class InitialEvents(unittest.TestCase):
+    def check_connection_manager(self, pairs):
+        self.assertEqual(len(pairs), 3, pairs)
+        cms = dict(pairs)
+        source = cms["SourceProtocolInfo"].split(",")
+        self.assertEqual(len(source), 52)
+        self.assertEqual(source[0], DEFAULT_SOURCE_FIRST)
+        self.assertEqual(cms["CurrentConnectionIDs"], "0")
+        self.assertEqual(cms["SinkProtocolInfo"], "")
+
+    def test_initial_variables_of_the_three_services_on_the_wire(self):
+        with nh.Lab() as lab:
+            s = Server(lab)
+            out = GenaSinks(s.b, s.host, 50211, 0.2, CDS_EVENT, CMS_EVENT, SRS_EVENT).result()
+            self.assertEqual(out["subscribe"], {CDS_EVENT: 200, CMS_EVENT: 200, SRS_EVENT: 200})
+            first = {path: notes[0] for path, notes in out["notes"].items() if notes}
+            self.assertEqual(sorted(first), sorted([CDS_EVENT, CMS_EVENT, SRS_EVENT]), "one initial event each")
+            self.assertEqual({path: n["seq"] for path, n in first.items()}, {p: 0 for p in first})
+            self.assertEqual(properties(first[CDS_EVENT]["body"]), [("SystemUpdateID", "0")])
+            self.assertEqual(properties(first[SRS_EVENT]["body"]), [("StateUpdateID", "0")])
+            self.check_connection_manager(properties(first[CMS_EVENT]["body"]))
+
     def test_gupnp_subscriber_gets_the_three_services_initial_variables(self):
         with nh.Lab() as lab:
             s = Server(lab)
-            out = s.b.python(GUPNP_INITIAL, s.b.iface, 30, timeout=60)
-            events = out["events"]
+            runs = []
+            for _ in range(3):  # a fresh peer each time (see GUPNP_INITIAL)
+                runs.append(s.b.python(GUPNP_INITIAL, s.b.iface, 10, timeout=30))
+                if runs[-1]["complete"]:
+                    break
+            events = runs[-1]["events"]
+            self.assertTrue(runs[-1]["complete"], runs)
             self.assertEqual(events[CDS[1]], [["SystemUpdateID", "0"]])
             self.assertEqual(events[SRS[1]], [["StateUpdateID", "0"]])
-            cms = dict(events[CMS[1]])
-            self.assertEqual(len(events[CMS[1]]), 3, events[CMS[1]])
-            source = cms["SourceProtocolInfo"].split(",")
-            self.assertEqual(len(source), 52)
-            self.assertEqual(source[0], DEFAULT_SOURCE_FIRST)
-            self.assertEqual(cms["CurrentConnectionIDs"], "0")
-            self.assertEqual(cms["SinkProtocolInfo"], "")
+            self.check_connection_manager(events[CMS[1]])
 
 
 class EventModeration(unittest.TestCase):
@@ -297,6 +309,8 @@ class Actions(unittest.TestCase):
                      ("StreamType", "DLNA_QUERY_TYPE_OUTPUT_STREAM"), ("SignalType", "DLNA_TV_SIGNAL_TYPE_IPTV")]
             self.assertEqual(s.soap(CDS, "QueryChannelUsability", query),
                              (0, [("TunerStatus", "1"), ("ErrorCode", "0")]))
+            # The host prints its callback line beside the answer: wait for it.
+            s.host.wait_line(r"^CB DMS_QUERY_TUNER_USABILITY ", 5)
             self.assertEqual(s.host.callbacks("DMS_QUERY_TUNER_USABILITY"),
                              ["CB DMS_QUERY_TUNER_USABILITY 0 42 1 0 1"])
             self.assertEqual(s.host.command("dms-tuner -1 9"), 0)
@@ -304,7 +318,8 @@ class Actions(unittest.TestCase):
                              (0, [("TunerStatus", "-1"), ("ErrorCode", "9")]))
             self.assertEqual(s.host.command("dms-fail DMS_QUERY_TUNER_USABILITY"), 0)
             self.assertEqual(s.soap(CDS, "QueryChannelUsability", query)[0], 500)
-            calls = len(s.host.callbacks("DMS_QUERY_TUNER_USABILITY"))
+            calls = nh.wait_until(lambda: len(s.host.callbacks("DMS_QUERY_TUNER_USABILITY")) >= 3 and
+                                  len(s.host.callbacks("DMS_QUERY_TUNER_USABILITY")), 5, what="three tuner queries")
             bad = [("InstanceID 1", [("InstanceID", "1")] + query[1:], 702),
                    ("type in lower case", query[:2] + [("MediaUriType", "dlna_tv_media_uri_type_channel")] + query[3:],
                     703),

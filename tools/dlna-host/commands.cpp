@@ -56,6 +56,8 @@ const Command kFrameCommands[] = {
      }},
     {"destroy", "destroy", [](const std::vector<std::string> &) { return DlnaApiStackDestroy(); }},
     {"roles", "roles", [](const std::vector<std::string> &) { return static_cast<int>(DlnaApiGetRunningModules()); }},
+    // After the interface's address changed: the roles run again on the new one.
+    {"ipchange", "ipchange", [](const std::vector<std::string> &) { return DlnaApiIpChange(); }},
     {"loglevel", "loglevel N",
      [](const std::vector<std::string> &a) { DlnaApiSetLogLevel(static_cast<uint32_t>(ModeArg(a))); return 0; }},
     {"notifyduration", "notifyduration SECONDS",

@@ -26,6 +26,29 @@ volatile sig_atomic_t g_stop = 0;
 
 void OnSignal(int) { g_stop = 1; }
 
+// The SDK's codes that a start passes through (UPNP_E_INVALID_INTERFACE,
+// UPNP_E_SOCKET_BIND); the host sees only the public headers.
+constexpr int kSdkNoInterface = -121;
+constexpr int kSdkPortTaken = -203;
+
+// What a failed start means, and what to do about it.
+std::string StartFailure(int ret, const host::Options &o) {
+    const std::string where = !o.address.empty() ? o.address : (!o.iface.empty() ? o.iface : "(any)");
+    switch (ret) {
+    case kSdkNoInterface:
+        return "no up IPv4 interface with multicast matches \"" + where +
+               "\": list them with `ip -4 addr` and pass --iface NAME or --address IP";
+    case kSdkPortTaken:
+        return "port " + std::to_string(o.port) + " on " + where +
+               " is taken by another program: pass another with --port N";
+    case DLNA_RET_WEB_SERVER_FAILURE: return "the SDK's web server could not be set up";
+    case DLNA_RET_FAILURE:
+        return o.appDir.empty() ? "a server needs --app-dir DIR for its content database"
+                                : "a role did not start (the E/ log lines above say why)";
+    default: return "a role did not start (the E/ log lines above say why)";
+    }
+}
+
 int Configure(const host::Options &o) {
     if (o.logLevel >= 0) DlnaApiSetLogLevel(static_cast<uint32_t>(o.logLevel));
     const char *where = !o.address.empty() ? o.address.c_str() : (!o.iface.empty() ? o.iface.c_str() : nullptr);
@@ -105,7 +128,7 @@ int main(int argc, char **argv) {
     }
     int ret = StartRoles(options);
     if (ret != 0) {
-        host::PrintLine("FAILED " + std::to_string(ret));
+        host::PrintLine("FAILED " + std::to_string(ret) + ": " + StartFailure(ret, options));
         DlnaApiStackDestroy();
         return 1;
     }

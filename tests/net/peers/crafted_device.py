@@ -6,7 +6,8 @@ Serves the descriptions of the named scenarios over HTTP on ADDRESS:PORT,
 advertises each root device with SSDP (alive at start, answers to M-SEARCH,
 bye-bye on SIGTERM or on the stdin line "byebye NAME") and answers SOAP
 actions: every action answers its out-argument "Path" with the control path
-it reached, except an action named "Fail", which answers the UPnP fault 718.
+it reached, except an action named "Fail", which answers the UPnP fault 718,
+and one named "Stall", which answers after STALL_SECONDS (a frozen peer).
 SUBSCRIBE is accepted. Every HTTP request is printed as one JSON line
 {"method", "path", "status"}; "ready" is printed once everything listens.
 
@@ -37,6 +38,7 @@ ADDRESS, PORT = sys.argv[1], int(sys.argv[2])
 SCENARIOS = sys.argv[3].split(",")
 SSDP = ("239.255.255.250", 1900)
 MAX_AGE = 1800
+STALL_SECONDS = 6
 
 CDS = "urn:schemas-upnp-org:service:ContentDirectory:1"
 CMS = "urn:schemas-upnp-org:service:ConnectionManager:1"
@@ -204,6 +206,8 @@ class Handler(BaseHTTPRequestHandler):
         request = self.rfile.read(length).decode("utf-8", "replace")
         soap_action = self.headers.get("SOAPACTION", "").strip('"')
         stype, _, action = soap_action.partition("#")
+        if action == "Stall":
+            time.sleep(STALL_SECONDS)
         if action == "Fail":
             body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
                     's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body><s:Fault>'

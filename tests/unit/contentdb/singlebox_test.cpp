@@ -1,6 +1,13 @@
 // The application's ids handed out in one block.
+#include <chrono>
+#include <functional>
+#include <future>
+#include <mutex>
+
 #include "contentdb/counters.h"
+#include "contentdb/search_lists.h"
 #include "core/lifecycle.h"
+#include "server/dms_handle.h"
 #include "tests/unit/contentdb/fixture.h"
 
 namespace contentdb_test {
@@ -66,6 +73,47 @@ TEST_F(SingleBox, RefusedArgumentsAndStoppedServer) {
     EXPECT_EQ(ids, &marker);
     EXPECT_EQ(count, 5u);
     EXPECT_EQ(DlnaApiDmsFreeDBSingleBoxList(&marker), 1004u);
+}
+
+// Reads on the server's connection hold gMetaDataMutex, under which writes
+// run their savepoints and a server stop closes the database (reading
+// without it crashed a stop under AddressSanitizer).
+TEST_F(SingleBox, ReadsWaitForTheMetadataLock) {
+    Photo photo;
+    photo.id = 42;
+    uint32_t objectId = 0;
+    ASSERT_EQ(AddPhoto(DLNA_DB_FILE_SYSTEM_ID, "p.jpg", &photo, &objectId), 0u);
+    struct Row {
+        const char *name;
+        std::function<uint32_t()> read;
+    } rows[] = {
+        {"single-box sync",
+         [] {
+             char *ids = nullptr;
+             uint32_t count = 0;
+             uint32_t rc = DlnaApiDmsDBSingleBoxSync(&ids, &count);
+             if (rc == 0) DlnaApiDmsFreeDBSingleBoxList(ids);
+             return rc;
+         }},
+        {"search total", [] {
+             uint32_t total = 0;
+             return DlnaDmsDBSearchTotalMatch("ObjectId > 0", &total);
+         }},
+        {"object exists", [] { return static_cast<uint32_t>(DlnaDmsCheckForObjectExist(DLNA_DB_FILE_SYSTEM_ID)); }},
+        {"single-box id", [objectId] {
+             uint32_t external = 0;
+             return DlnaDmsDBMapObjectIdToSingleBoxId(static_cast<int32_t>(objectId), &external);
+         }},
+    };
+    for (const Row &row : rows) {
+        std::unique_lock<std::recursive_mutex> held(gMetaDataMutex);
+        auto done = std::async(std::launch::async, row.read);
+        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout)
+            << row.name << " read without the lock";
+        held.unlock();
+        ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << row.name;
+        EXPECT_EQ(done.get(), 0u) << row.name;
+    }
 }
 
 // The counters resume from the file: update ids keep rising and ObjectIds

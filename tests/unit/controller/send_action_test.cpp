@@ -5,8 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -142,6 +145,64 @@ TEST_F(ControllerAction, ResultOfEveryWayAnActionEnds) {
     EXPECT_EQ(DlnaDmcSendAction(renderer, "Probe", kRcs, nullptr, nullptr, 0, &type, nullptr), 1)
         << "not running";
     EXPECT_EQ(DlnaApiDmcSendAction(renderer, "Probe", kRcs, &in, &out), 1004);
+}
+
+// One peer that takes its time (the crafted "Stall" answers after 6 s) must
+// not hold the actions to another peer (a process-wide send lock held
+// across the network call did).
+TEST_F(ControllerAction, AFrozenPeerDoesNotHoldActionsToAnother) {
+    const uint32_t renderer = WaitForDevice("Crafted NoBase");
+    const uint32_t embedded = WaitForDevice("Crafted Embedded");
+    ASSERT_NE(renderer, 0u);
+    ASSERT_NE(embedded, 0u);
+    auto stalled = std::async(std::launch::async, [renderer] {
+        uint32_t type = 0;
+        return DlnaDmcSendAction(renderer, "Stall", kRcs, nullptr, nullptr, 0, &type, nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the stall is on the wire
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t type = 0;
+    EXPECT_EQ(DlnaDmcSendAction(embedded, "Play", kAvt, nullptr, nullptr, 0, &type, nullptr), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << "waited for the other peer";
+    EXPECT_EQ(type, static_cast<uint32_t>(DLNA_DMC_RES_PLAY));
+    EXPECT_EQ(stalled.get(), 0) << "the slow peer is answered in its own time";
+}
+
+// A device-up callback that sends an action while another thread sends
+// one: both end (the indication was raised under the content lock, and the
+// other thread waited for it while holding the send lock: a deadlock).
+std::atomic<bool> g_fromUpFired{false};
+std::promise<int32_t> g_fromUp;
+std::future<int32_t> g_besideUp;
+
+int32_t SendFromUp(uint32_t, uint32_t id, const char *name, uint32_t length, DlnaDeviceInfo *) {
+    if (std::string(name, length) != "Crafted Embedded" || g_fromUpFired.exchange(true)) return 0;
+    g_besideUp = std::async(std::launch::async, [id] {
+        uint32_t type = 0;
+        return DlnaDmcSendAction(id, "Probe", kAvt, nullptr, nullptr, 0, &type, nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    uint32_t type = 0;
+    g_fromUp.set_value(DlnaDmcSendAction(id, "Play", kAvt, nullptr, nullptr, 0, &type, nullptr));
+    return 0;
+}
+
+TEST_F(ControllerAction, ADeviceUpCallbackMaySendAnAction) {
+    DlnaApiStackDestroy();
+    g_fromUpFired = false;
+    g_fromUp = std::promise<int32_t>();
+    std::future<int32_t> fromUp = g_fromUp.get_future();
+    ASSERT_EQ(DlnaApiRegisterDmcCallback(DLNA_DMP_DEVICE_UP_IND, reinterpret_cast<void *>(&SendFromUp)), 0);
+    ASSERT_EQ(DlnaApiStackInit(DLNA_INIT_OPTION_DMC, &params_), 0);
+    if (fromUp.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // Deadlocked threads cannot be stopped: end the binary with the failure.
+        std::fprintf(stderr, "the device-up callback's action never ended (deadlock)\n");
+        std::_Exit(1);
+    }
+    EXPECT_EQ(fromUp.get(), 0);
+    ASSERT_TRUE(g_besideUp.valid());
+    ASSERT_EQ(g_besideUp.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(g_besideUp.get(), 0);
 }
 
 TEST_F(ControllerAction, DeviceIdsKeepCountingAcrossARestart) {

@@ -112,6 +112,27 @@ TEST_F(LifecycleTest, FailedRoleStartUnwindsAndTheNextStartSucceeds) {
     EXPECT_EQ(Roles(), 7u);
 }
 
+// A cache configuration is accepted once per process, and the same one
+// again with every later start: a stack started with it starts again.
+TEST_F(LifecycleTest, TheSameCacheConfigurationServesEveryStart) {
+    std::string cacheDir = appDir_ + "/cache";
+    DlnaCacheConfig cache{1u << 20, const_cast<char *>(cacheDir.c_str()), static_cast<uint32_t>(cacheDir.size())};
+    if (gbUseCache.load()) cache = g_stCacheConfig;  // set by an earlier test of this process
+    DlnaStackInitParams cacheParams{DLNA_CACHE_CONFIG, &cache};
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run));
+        ASSERT_EQ(DlnaApiSetStackInitParams(&params_), 0);  // the application directory
+        EXPECT_EQ(DlnaApiStackInit(DLNA_INIT_OPTION_DMS, &cacheParams), 0);
+        EXPECT_EQ(Roles(), 1u);
+        EXPECT_EQ(DlnaApiStackDestroy(), 0);
+    }
+    std::string other = cacheDir + "-other";
+    DlnaCacheConfig different{cache.ulCacheSpace, const_cast<char *>(other.c_str()), cache.ulPathLen};
+    DlnaStackInitParams differentParams{DLNA_CACHE_CONFIG, &different};
+    EXPECT_EQ(DlnaApiSetStackInitParams(&differentParams), 1) << "a different one is still refused";
+    EXPECT_STREQ(g_stCacheConfig.pcCacheDbPath, cache.pcCacheDbPath);
+}
+
 TEST_F(LifecycleTest, UnchangedAddressKeepsEveryRole) {
     ASSERT_EQ(DlnaApiStackInit(DLNA_INIT_OPTION_DMR_DMS, &params_), 0);
     uint32_t before = 0xdead;

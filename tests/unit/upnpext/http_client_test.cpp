@@ -11,6 +11,8 @@
 
 #include "platform/upnpext/upnpext.h"
 #include "support/netns.h"
+#include <upnptools.h>
+
 #include "test_peers.h"
 
 namespace {
@@ -231,6 +233,45 @@ TEST_F(SdkHttpClientTest, SilentPeersCostNoMoreThanTheTimeout) {
         long long took = MsSince(start);
         EXPECT_GE(took, row.atLeastMs) << row.name;
         EXPECT_LE(took, row.atMostMs) << row.name;
+    }
+}
+
+// A SOAP action through the bounded client: what the SDK's send gives back
+// for each way it ends, and a silent control URL costs the bound only.
+TEST_F(SdkHttpClientTest, BoundedSoapActionEndsLikeTheSdksOwn) {
+    upnpext_test::SilentListener silent;
+    const char *kType = "urn:schemas-upnp-org:service:AVTransport:1";
+    struct Row {
+        const char *action;
+        std::string url;
+        int result;
+        const char *root;  // the response document's root element, when 0
+    } rows[] = {
+        {"Play", peer->Url("/soap"), 0, "u:PlayResponse"},
+        {"Fail", peer->Url("/soap"), 718, nullptr},
+        {"Bare", peer->Url("/soap"), UPNP_E_BAD_RESPONSE, nullptr},
+        {"Play", LoopbackUrl(silent.port(), "/soap"), UPNP_E_TIMEDOUT, nullptr},
+    };
+    for (const auto &row : rows) {
+        IXML_Document *action = UpnpMakeAction(row.action, kType, 0, nullptr);
+        ASSERT_NE(action, nullptr);
+        IXML_Document *response = nullptr;
+        auto start = Clock::now();
+        EXPECT_EQ(sdk::UpnpSendActionBounded(row.url.c_str(), kType, action, 1, &response), row.result) << row.action;
+        EXPECT_LE(MsSince(start), 2000) << row.action;
+        ixmlDocument_free(action);
+        if (!row.root) {
+            EXPECT_EQ(response, nullptr) << row.action;
+            continue;
+        }
+        ASSERT_NE(response, nullptr);
+        IXML_Node *root = ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(response));
+        EXPECT_STREQ(ixmlNode_getNodeName(root), row.root);
+        DOMString text = ixmlPrintNode(root);
+        const std::string got = std::string("<Got>&quot;") + kType + "#Play&quot;</Got>";  // the SOAPACTION header
+        EXPECT_NE(std::string(text).find(got), std::string::npos) << text;
+        ixmlFreeDOMString(text);
+        ixmlDocument_free(response);
     }
 }
 

@@ -11,6 +11,9 @@ GET /big-chunked        streams 17 MiB in chunks
 GET /dribble            a status line, then one header byte every 0.5 s
 POST /echo              the request body back; X-Got-Length / X-Got-Chunked
                         tell how it was framed
+POST /soap              a SOAP answer by the SOAPACTION header's action: "Fail"
+                        the UPnP fault 718, "Bare" a 500 without an envelope,
+                        any other its response with the header as Got
 NOTIFY /sink            a GENA event: the body is kept
 GET /events             every kept event, joined by a line "----"
 
@@ -119,6 +122,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.path == "/echo":
             self.send_body(200, body, extra={"X-Got-Length": self.headers.get("Content-Length") or "",
                                              "X-Got-Chunked": "1" if chunked else "0"})
+        elif self.path == "/soap":
+            header = self.headers.get("SOAPACTION", "")
+            stype, _, action = header.strip('"').partition("#")
+            env = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/">'
+                   '<s:Body>%s</s:Body></s:Envelope>')
+            if action == "Fail":
+                fault = ('<s:Fault><faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>'
+                         '<UPnPError xmlns="urn:schemas-upnp-org:control-1-0"><errorCode>718</errorCode>'
+                         '<errorDescription>x</errorDescription></UPnPError></detail></s:Fault>')
+                self.send_body(500, (env % fault).encode())
+            elif action == "Bare":
+                self.send_body(500, b"Internal Server Error")
+            else:
+                answer = '<u:%sResponse xmlns:u="%s"><Got>%s</Got></u:%sResponse>' % (action, stype, header, action)
+                self.send_body(200, (env % answer).encode())
         else:
             self.send_body(404, b"")
 

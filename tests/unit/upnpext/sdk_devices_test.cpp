@@ -293,6 +293,29 @@ TEST_F(SdkDevicesTest, RegistrationRefusesWhatIsNotADeviceDescription) {
     EXPECT_EQ(Register(&device), UPNP_E_SUCCESS) << "a refusal leaves nothing behind";
 }
 
+// UDA 1.0 descriptions often carry URLBase: it is replaced by the SDK's own
+// (the old element was once freed twice here, killing the process).
+TEST_F(SdkDevicesTest, AnOwnUrlBaseIsReplacedByTheServersOne) {
+    TestDevice device("eeee5555", "MediaServer", "ConnectionManager");
+    std::string text = device.Description();
+    const std::string root = "<root xmlns=\"urn:schemas-upnp-org:device-1-0\">";
+    text.insert(text.find(root) + root.size(), "<URLBase>http://192.0.2.7:1234/</URLBase>");
+    ASSERT_EQ(sdk::UpnpRegisterRootDevice2(UPNPREG_BUF_DESC, text.c_str(), text.size(), 1,
+                                           upnpext_test::TestDeviceCallback, &device, &device.handle),
+              UPNP_E_SUCCESS);
+    int type = 0;
+    sdk::Handle_Info info = Info(device.handle, &type);
+    ASSERT_EQ(type, sdk::HND_DEVICE);
+    int result = -1;
+    std::string served = Fetch(info.descriptionURL, &result);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(served.find("192.0.2.7"), std::string::npos) << served;
+    const std::string base = "<URLBase>" + ServerRoot() + "/</URLBase>";
+    ASSERT_NE(served.find(base), std::string::npos) << served;
+    EXPECT_EQ(served.find("<URLBase>", served.find(base) + 1), std::string::npos) << "one URLBase";
+    EXPECT_EQ(sdk::UpnpUnRegisterRootDevice(device.handle), UPNP_E_SUCCESS);
+}
+
 TEST_F(SdkDevicesTest, ClientHandlesAreRecorded) {
     UpnpClient_Handle client = -1;
     ASSERT_EQ(sdk::UpnpRegisterClient(upnpext_test::TestDeviceCallback, nullptr, &client), UPNP_E_SUCCESS);
