@@ -272,15 +272,42 @@ class CacheOfRealServers(unittest.TestCase):
         nh.wait_until(lambda: cache_status(host, new_id) == 4, 60, interval=1, what="gerbera cached again")
         self.assertEqual(cache_children(host, new_id, "0"), reference[av_peers.GERBERA_NAME][0]["0"])
 
-        # Stopping the controller mid-cache: a cache job is started and the
-        # host quits at once; the stop must drain it and close the database.
-        host.command("cache-start %d" % ids[av_peers.MINIDLNA_NAME])
-        started = time.monotonic()
-        self.assertEqual(host.stop(timeout=30), 0)
-        self.assertLess(time.monotonic() - started, 25)
+        # Stopping the controller mid-cache, and starting it again in the
+        # same process with the same cache configuration: the stop drains
+        # the jobs and closes the database; the next start caches anew.
+        mini_ids = [ids[av_peers.MINIDLNA_NAME]]
+
+        def mini_back():
+            again = ids_by_name(host).get(av_peers.MINIDLNA_NAME)
+            if again and again not in mini_ids:
+                return again
+            host.command("msearch")
+            return None
+
+        def restart():
+            started = time.monotonic()
+            self.assertEqual(host.command("destroy", timeout=40), 0)
+            stopped = time.monotonic() - started
+            self.assertEqual(host.command("init 4"), 0)
+            host.command("cache-listen")
+            mini_ids.append(nh.wait_until(mini_back, 40, interval=2, what="minidlna tracked again"))
+            return stopped
+
+        restart()
+        # The second stop comes while minidlna's new cache job runs. (A stop
+        # of this controller among these peers takes up to half a minute in
+        # the SDK's own shutdown, cache or not; the cache's drain is 10 s.)
+        status = cache_status(host, mini_ids[-1])
+        stopped = restart()
+        self.assertLess(stopped, 45, "stop with the cache in status %s" % status)
         with open(host.log_path, errors="replace") as f:
             self.assertNotIn("cache jobs still running", f.read())
-
+        nh.wait_until(lambda: cache_status(host, mini_ids[-1]) == 4, 60, interval=1, what="minidlna cached again")
+        got = cache_titles(host, mini_ids[-1], "t_", 1)
+        self.assertEqual(got, {t for t in reference[av_peers.MINIDLNA_NAME][2] if t[0] == 1 and t[1].startswith("t_")})
+        self.assertEqual(host.stop(timeout=30), 0)
+        with open(host.log_path, errors="replace") as f:
+            self.assertNotIn("cache jobs still running", f.read())
 
 if __name__ == "__main__":
     nh.main()
