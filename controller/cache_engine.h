@@ -80,6 +80,8 @@ bool DlnaDmcCacheRunning();
 // of the server runs, one re-cache follows its end.
 int32_t DlnaDmcCacheQueueRecache(uint32_t deviceId);
 int32_t DlnaDmcCacheQueueChange(uint32_t deviceId, const char *text);
+// Jobs running now (for tests and diagnostics).
+uint32_t DlnaDmcCacheRunningJobs();
 // Resumes the tracked servers halted in status 3 when room is left. 0; 1.
 int32_t DlnaDmcCacheOtherDev(uint32_t deviceId);
 
