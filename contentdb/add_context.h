@@ -7,6 +7,7 @@
 // writers while a scan runs, and must neither see nor change them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "dlna_types.h"
@@ -45,3 +46,12 @@ struct DlnaDBAddContext {
 // Record-item word that carries a const DlnaDBAddContext * (NULL: an add
 // from the application, with no scan parameters).
 constexpr int DLNA_DB_WORD_CONTEXT = 6;
+
+// The process-wide form of the same two, for writers that get no context.
+// Set by the server while a shared-directory scan or shared-file update
+// runs: the writers then test duplicates by title and write no relation row.
+extern std::atomic<uint32_t> gbSharedDirInvk;
+// Port name of the folder being added (filled by the connected-port
+// callback); the storage-folder writers store it. Guarded by gMetaDataMutex.
+constexpr uint32_t DLNA_CONNECTED_PORT_LEN = 256;
+extern char g_acConnectedPort[DLNA_CONNECTED_PORT_LEN];

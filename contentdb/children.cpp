@@ -8,12 +8,12 @@
 
 #include "contentdb/child_lists.h"
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

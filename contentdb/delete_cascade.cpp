@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "contentdb/change_sink.h"
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/id_list.h"
 #include "contentdb/readers.h"
 #include "contentdb/search_lists.h"
@@ -15,7 +17,6 @@
 #include "contentdb/writers.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 namespace {
 
@@ -185,7 +186,8 @@ bool DeleteRows(int32_t objectId, const DeletePlan &plan) {
 
 uint32_t DlnaDBDmsDeleteFile(int32_t objectId) {
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-    if (!pgstDlnaDmsHdl || !DlnaDBBackendIsSqlite()) {
+    const DlnaDBChangeSink *changes = DlnaDBChanges();
+    if (!changes || !DlnaDBBackendIsSqlite()) {
         DLNA_LLOGE("DMS is not init.");
         return DLNA_RET_FAILURE;
     }
@@ -198,17 +200,17 @@ uint32_t DlnaDBDmsDeleteFile(int32_t objectId) {
     // Peers learn of deleted items (not of containers or references)
     // through LastDel: one pair with the update id the delete produced.
     bool reported = plan.isItem && !plan.isReference;
-    if (reported && DlnaDmsAppendLastDel(static_cast<uint32_t>(objectId),
-                                         pgstDlnaDmsHdl->SystemUpdateID + 1u) != DLNA_RET_SUCCESS)
+    if (reported && changes->appendLastDel(static_cast<uint32_t>(objectId), changes->systemUpdateId() + 1u) !=
+                        DLNA_RET_SUCCESS)
         return DLNA_RET_FAILURE;
     if (!savepoint.Release()) {
         if (reported)
-            --pgstDlnaDmsHdl->ulLastDelCount;
+            changes->dropLastDel();
         return DLNA_RET_FAILURE;
     }
     if (reported) {
-        DlnaDmsStepSystemUpdateId();
-        if (DlnaDmsUpdateSystemUpdateType(plan.upnpClass.c_str()) != DLNA_RET_SUCCESS)
+        changes->stepSystemUpdateId();
+        if (changes->recordClass(plan.upnpClass.c_str()) != DLNA_RET_SUCCESS)
             DLNA_LLOGE("Failed to updateSystemUpdateType = %s", plan.upnpClass.c_str());
     }
     return DLNA_RET_SUCCESS;

@@ -7,13 +7,13 @@
 #include <mutex>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "contentdb/wide_join_sql.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

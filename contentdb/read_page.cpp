@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
 #include "contentdb/wide_join_sql.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 // Kind rows are the target's: a reference has none of its own (a
 // container reference's own container row is passed over for its

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/statement.h"
-#include "server/dms_handle.h"
+#include "dlna_types.h"
 
 uint32_t DlnaDBObjectsOfAppId(int32_t appId, const char *mediaType, std::vector<uint32_t> *objectIds) {
     objectIds->clear();

@@ -5,11 +5,11 @@
 #include <mutex>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/shared_dirs.h"
 #include "contentdb/statement.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

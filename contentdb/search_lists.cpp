@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "contentdb/add_context.h"
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/read_connections.h"
 #include "contentdb/readers.h"
 #include "contentdb/record_layout.h"
@@ -18,7 +20,6 @@
 #include "contentdb/wide_join_sql.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

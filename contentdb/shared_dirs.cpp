@@ -1,8 +1,6 @@
-// Folder chains of shared directories: adding, finding, removing; and the
-// photo album rename.
+// Folder chains of shared directories: finding and removing (the server
+// adds them, server/share_update.cpp); and the photo album rename.
 #include "contentdb/shared_dirs.h"
-
-#include <sys/stat.h>
 
 #include <cstring>
 #include <mutex>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/delete_cascade.h"
 #include "contentdb/id_list.h"
 #include "contentdb/item_steps.h"
@@ -17,9 +16,6 @@
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
-#include "server/media_adders.h"
-#include "server/scanner.h"
 
 namespace {
 
@@ -27,19 +23,6 @@ constexpr size_t kFilePathMax = 1024;  // a joined file path must be shorter
 constexpr const char *kStorageFolderClass = "object.container.storageFolder";
 constexpr const char *kTitleSql =
     "SELECT %q.ObjectId FROM %q, %q WHERE ParentId = %d AND %q.ObjectId = %q.ObjectId AND  Title= '%q'";
-
-bool ValidDirPath(const char *path) {
-    if (!path) {
-        DLNA_LLOGE("NULL Param is Passed.");
-        return false;
-    }
-    size_t length = strlen(path);
-    if (length < 1 || length > DLNA_DMS_DIR_PATH_MAX) {
-        DLNA_LLOGE("Directory Path is NULL.");
-        return false;
-    }
-    return true;
-}
 
 // The child of parentId titled exactly title: SQLITE_ROW with *id,
 // SQLITE_DONE when there is none, else the error.
@@ -96,68 +79,6 @@ std::string Text(const DlnaString &s) {
 }
 
 }  // namespace
-
-uint32_t DlnaDmsDBAddEmptyDirToDB(const char *dirPath, uint32_t appendSlash, uint32_t *outFolderId,
-                                  const DlnaDBAddContext *context) {
-    if (!dirPath)
-        return DLNA_RET_FAILURE;
-    size_t length = strlen(dirPath);
-    if (length < 1 || length > DLNA_DMS_DIR_PATH_MAX) {
-        DLNA_LLOGE("Directory Path is NULL.");
-        return DLNA_RET_FAILURE;
-    }
-    std::string path(dirPath, length);
-    if (appendSlash && path.back() != '/')
-        path += '/';
-    size_t last = path.rfind('/');
-    if (last == std::string::npos) {
-        DLNA_LLOGE("strrchr returns null pointer");
-        return DLNA_RET_FAILURE;
-    }
-    uint32_t folder = 0;
-    uint32_t ret = DlnaDmsAddPhotoFoldersToDB(path.c_str(), path.c_str() + last, DLNA_DB_FILE_SYSTEM_ID, context,
-                                              &folder);
-    if (ret != DLNA_RET_SUCCESS) {
-        DLNA_LLOGE("Failed to add in DB... the folder = %s", path.c_str());
-        return ret;
-    }
-    if (outFolderId)
-        *outFolderId = folder;
-    return DLNA_RET_SUCCESS;
-}
-
-uint32_t DlnaDBDmsHandleAddFiles(const char *dirPath, const char *fileName, uint32_t *outObjectId,
-                                 uint32_t pathIsFile) {
-    DLNA_LLOGI("pucFileName=%s.pucDirPath=%s ", fileName ? fileName : "(null)", dirPath ? dirPath : "(null)");
-    if (!ValidDirPath(dirPath))
-        return DLNA_RET_FAILURE;
-    if (!fileName) {
-        std::string dir(dirPath);
-        if (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
-        return DlnaDmsAddItemAndContainerToDB(dir.c_str(), 0);
-    }
-    std::string full(dirPath);
-    if (!pathIsFile) {
-        if (full.back() != '/')
-            full += '/';
-        full += fileName;
-    }
-    if (full.size() >= kFilePathMax) {
-        DLNA_LLOGE("file path not existing in path= %s.", full.c_str());
-        return DLNA_RET_FAILURE;
-    }
-    // A file that is not there cannot be added: say so rather than answer
-    // success with nothing stored.
-    struct stat st {};
-    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        DLNA_LLOGE("file is not existing in path= %s.", full.c_str());
-        return DLNA_RET_FAILURE;
-    }
-    const char *slash = strrchr(full.c_str(), '/');
-    const char *name = slash ? slash + 1 : full.c_str();
-    return DlnaDmsAddItemToDB(full.c_str(), name, static_cast<uint64_t>(st.st_size), outObjectId);
-}
 
 uint32_t DlnaDmsCheckDirExist(const char *dirPath, uint32_t *outFolderId) {
     if (!dirPath) {

@@ -15,21 +15,6 @@
 
 constexpr uint32_t DLNA_DMS_DIR_PATH_MAX = 1022;
 
-// Records a directory (a file's directory when appendSlash is 0: the text
-// after the last "/" is then a file name) as its folder chain, reusing the
-// folders that exist: 0 with *outFolderId (when given) the deepest folder;
-// 1 for a bad path; the chain adder's code otherwise (0x0FFFFFFF for a path
-// with no component).
-uint32_t DlnaDmsDBAddEmptyDirToDB(const char *dirPath, uint32_t appendSlash, uint32_t *outFolderId,
-                                  const DlnaDBAddContext *context = nullptr);
-
-// Adds one file (fileName given) or scans a whole directory (fileName
-// NULL) of a shared directory; pathIsFile says that dirPath already is the
-// file's full path. The scanner's result; 1 for a bad path or a missing
-// file.
-uint32_t DlnaDBDmsHandleAddFiles(const char *dirPath, const char *fileName, uint32_t *outObjectId,
-                                 uint32_t pathIsFile);
-
 // The deepest folder of a directory's chain: 0 with *outFolderId, 1 when
 // some component has no folder.
 uint32_t DlnaDmsCheckDirExist(const char *dirPath, uint32_t *outFolderId);

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/read_connections.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

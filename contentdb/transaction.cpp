@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/statement.h"
 #include "core/log.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

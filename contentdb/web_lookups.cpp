@@ -10,12 +10,12 @@
 #include <mutex>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/readers.h"
 #include "contentdb/statement.h"
 #include "core/log.h"
 #include "core/webserver.h"
 #include "dlna_types.h"
-#include "server/dms_handle.h"
 
 namespace {
 

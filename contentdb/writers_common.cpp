@@ -1,13 +1,19 @@
 // Steps shared by the writers.
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
 
+#include "contentdb/add_context.h"
+#include "contentdb/change_sink.h"
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/item_steps.h"
 #include "contentdb/statement.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
+
+std::atomic<uint32_t> gbSharedDirInvk{0};
+char g_acConnectedPort[DLNA_CONNECTED_PORT_LEN] = {0};
 
 DlnaDBRecordItem *DlnaDBFirstItem(DlnaDBAddRecordsParam *request) {
     if (!request || !request->ppstItems || request->ulCount == 0) {
@@ -38,13 +44,14 @@ bool DlnaDBCopyText(const DlnaString &text, size_t bufSize, const char *field, s
 
 uint32_t DlnaDBTakeIds(const char *upnpClass, DlnaDBNewIds *out) {
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-    if (!pgstDlnaDmsHdl) {
+    const DlnaDBChangeSink *changes = DlnaDBChanges();
+    if (!changes) {
         DLNA_LLOGE("DMS is not init.");
         return DLNA_RET_FAILURE;
     }
-    out->objectId = static_cast<int32_t>(DlnaDmsStepObjectId());
-    out->updateId = DlnaDmsStepSystemUpdateId();
-    if (upnpClass && DlnaDmsUpdateSystemUpdateType(upnpClass) != DLNA_RET_SUCCESS) {
+    out->objectId = static_cast<int32_t>(changes->stepObjectId());
+    out->updateId = changes->stepSystemUpdateId();
+    if (upnpClass && changes->recordClass(upnpClass) != DLNA_RET_SUCCESS) {
         DLNA_LLOGE("Failed to updateSystemUpdateType = %s ", upnpClass);
         return DLNA_RET_FAILURE;
     }
@@ -57,11 +64,12 @@ uint32_t DlnaDBTakeIds(const char *upnpClass, DlnaDBNewIds *out) {
 
 uint32_t DlnaDBTakeUpdateId(uint32_t *out) {
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-    if (!pgstDlnaDmsHdl) {
+    const DlnaDBChangeSink *changes = DlnaDBChanges();
+    if (!changes) {
         DLNA_LLOGE("DMS is not init.");
         return DLNA_RET_FAILURE;
     }
-    *out = DlnaDmsStepSystemUpdateId();
+    *out = changes->stepSystemUpdateId();
     return DLNA_RET_SUCCESS;
 }
 

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "contentdb/add_context.h"
 #include "contentdb/db.h"
 #include "contentdb/item_steps.h"
 #include "contentdb/statement.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 namespace {
 

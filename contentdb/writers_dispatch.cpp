@@ -1,13 +1,14 @@
 // The add dispatcher and the container-counter update.
 #include <mutex>
 
+#include "contentdb/change_sink.h"
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/statement.h"
 #include "contentdb/writers.h"
 #include "contentdb/writers_media.h"
 #include "contentdb/writers_tv.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ uint32_t DlnaDBAddRecords(uint32_t rule, uint32_t parentId, DlnaDBAddRecordsPara
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
     // The default tree is written while the database opens, before the
     // server runs; everything else needs a running server.
-    if (rule > DLNA_DB_RULE_DEF_PVR && !(pgstDlnaDmsHdl && pgstDlnaDmsHdl->bIsRunning)) {
+    const DlnaDBChangeSink *changes = DlnaDBChanges();
+    if (rule > DLNA_DB_RULE_DEF_PVR && !(changes && changes->running())) {
         DLNA_LLOGE("DMS is not init.");
         return DLNA_RET_FAILURE;
     }
@@ -89,8 +91,8 @@ uint32_t DlnaDBUpdateRecords(uint32_t rule, uint32_t containerId, uint32_t, uint
     uint32_t current = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
-        if (pgstDlnaDmsHdl)
-            current = pgstDlnaDmsHdl->SystemUpdateID;
+        if (const DlnaDBChangeSink *changes = DlnaDBChanges())
+            current = changes->systemUpdateId();
     }
     // ObjectUpdateId is one past SystemUpdateID, with the same wrap.
     uint32_t next = current + 1u;

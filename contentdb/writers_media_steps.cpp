@@ -1,9 +1,9 @@
 // Steps that the music and video writers share.
+#include "contentdb/add_context.h"
 #include "contentdb/db.h"
 #include "contentdb/statement.h"
 #include "contentdb/writers_media.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 bool DlnaDBItemInputs(DlnaDBAddRecordsParam *request, DlnaDBRecordItem **item, const char **fileName,
                       const void **record) {

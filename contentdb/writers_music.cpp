@@ -3,6 +3,7 @@
 #include <string>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/item_steps.h"
 #include "contentdb/statement.h"
 #include "contentdb/text.h"
@@ -10,7 +11,6 @@
 #include "contentdb/writers_media.h"
 #include "core/convert.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The photo item writer (rule 110).
 #include <string>
 
+#include "contentdb/add_context.h"
 #include "contentdb/db.h"
 #include "contentdb/item_steps.h"
 #include "contentdb/statement.h"
 #include "core/convert.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 namespace {
 

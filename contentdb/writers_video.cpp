@@ -3,13 +3,13 @@
 #include <vector>
 
 #include "contentdb/db.h"
+#include "contentdb/db_lock.h"
 #include "contentdb/item_steps.h"
 #include "contentdb/statement.h"
 #include "contentdb/web_lookups.h"
 #include "contentdb/writers_media.h"
 #include "core/convert.h"
 #include "core/log.h"
-#include "server/dms_handle.h"
 
 namespace {
 

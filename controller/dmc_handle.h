@@ -141,6 +141,11 @@ void DlnaDmcDeliverIndications();
 // description parser gave it (may be nullptr), copied.
 void DlnaDmcRaiseDeviceUp(const DlnaPeerDev &dev, const DlnaDeviceInfo *info);
 
+// ---- The automatic browse ----
+// The page to the browse-result slot, with the first-page flag (then
+// cleared) and the last flag (queue empty); clears the browse-in-flight flag.
+void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text);
+
 // ---- Built by the event processing, the browse cycle and the cache ----
 void DlnaDmcProcessEvent(const UpnpEvent *event);
 int32_t DlnaDmcStartBrowseProc(DlnaPeerDev *server);

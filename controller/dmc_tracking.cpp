@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "controller/dmc_deferred.h"
 #include "controller/dmc_handle.h"
 #include "core/browse_result.h"
 #include "core/client_request.h"
@@ -54,6 +55,7 @@ int HandleActionComplete(const void *event, void *cookie) {
         DLNA_LOGE("NULL Input parameter");
         return kNullInput;
     }
+    DlnaDmcCallbackScope deferred;  // pages reach the application after the lock
     std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
     if (!DlnaDmcIsRunning() || !DlnaClientGetDevByDevId(&g_stDlnaDmcHdl.stPeers, deviceId)) {
         DLNA_LOGE("Peer Device is not in the List, cant process Browse Response");
@@ -84,6 +86,7 @@ int DlnaDmcDevCallbackHandler(Upnp_EventType type, const void *event, void *cook
     case UPNP_DISCOVERY_ADVERTISEMENT_BYEBYE: return DlnaDmcProcByeBye(static_cast<const UpnpDiscovery *>(event));
     case UPNP_DISCOVERY_SEARCH_TIMEOUT: return 0;
     case UPNP_EVENT_RECEIVED: {
+        DlnaDmcCallbackScope deferred;  // the event's callbacks after the lock
         std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
         if (!DlnaDmcIsRunning()) {
             DLNA_LOGE("DMC is not init.");

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "controller/dmc_handle.h"
 #include "core/convert.h"
 #include "core/log.h"
 #include "core/role_devices.h"
@@ -24,6 +23,11 @@ bool IsQueued(const std::deque<DlnaContainerNode> &queue, const std::string &id)
     return false;
 }
 
+// The depth of a child of the container being browsed.
+uint32_t ChildDepth(const DlnaPeerDev *server) {
+    return server->containers.empty() ? 1 : server->containers.front().ulDepth + 1;
+}
+
 // Queues one container element; false when memory runs out.
 bool QueueContainer(DlnaPeerDev *server, IXML_Element *container) {
     const char *id = ixmlElement_getAttribute(container, "id");
@@ -40,8 +44,15 @@ bool QueueContainer(DlnaPeerDev *server, IXML_Element *container) {
         DLNA_LOGV("The container is empty ");
         return true;
     }
+    const uint32_t depth = ChildDepth(server);
+    if (depth > kDlnaBrowseMaxDepth) {
+        DLNA_LOGW("Container %s is deeper than %u levels, not browsed", id, kDlnaBrowseMaxDepth);
+        return true;
+    }
     try {
-        DlnaCtrlPointAppendToContainerList(server, DlnaContainerNode{id, 0, 0});
+        DlnaContainerNode node{id, 0, 0};
+        node.ulDepth = depth;
+        DlnaCtrlPointAppendToContainerList(server, std::move(node));
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -110,24 +121,23 @@ int32_t DlnaCtrlPointProcessBrowseResult(DlnaPeerDev *server, IXML_Document *did
 
 void DlnaCtrlPointAppendToContainerList(DlnaPeerDev *server, DlnaContainerNode entry) {
     if (!server || IsQueued(server->containers, entry.containerId)) return;
+    // A container already met in this walk (a cycle, or one id under two
+    // parents) would be browsed again, for ever in the case of a cycle.
+    if (server->browseVisited.count(entry.containerId)) {
+        DLNA_LOGV("Container %s met again in this walk, not browsed twice", entry.containerId.c_str());
+        return;
+    }
+    if (server->browseVisited.size() >= kDlnaBrowseMaxContainers) {
+        DLNA_LOGW("More than %zu containers in one walk, %s not browsed", kDlnaBrowseMaxContainers,
+                  entry.containerId.c_str());
+        return;
+    }
+    server->browseVisited.insert(entry.containerId);
     server->containers.push_back(std::move(entry));
 }
 
 void DlnaCtrlPointDelTopContainer(std::deque<DlnaContainerNode> *queue) {
     if (queue && !queue->empty()) queue->pop_front();
-}
-
-void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text) {
-    if (!server) return;
-    if (!text) {
-        DLNA_LOGE("Result XML Document is NULL ");
-    } else if (DlnaDmcBrowseResultInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmcBrowseResultInd) {
-        DlnaBrowseResultInfo info{server->bFirstPage, server->containers.empty() ? 1u : 0u};
-        server->bFirstPage = 0;
-        int32_t ret = slot(server->ulDeviceId, text, static_cast<uint32_t>(std::strlen(text)), &info);
-        if (ret != 0) DLNA_LOGW("DLNA_BROWSE_RESULT Return Failure ,Ret code = %d ", ret);
-    }
-    server->bBrowseInFlight = 0;
 }
 
 int32_t DlnaCtrlPointIsLocalDevice(const char *uuid) {

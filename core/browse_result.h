@@ -1,7 +1,8 @@
 // Reading a ContentDirectory Browse answer for the controller's automatic
 // browse: the DIDL-Lite of its Result, the child containers queued on the
-// server's browse queue, NumberReturned and TotalMatches, and the page
-// handed to the application. Also whether a UDN is one of our own devices.
+// server's browse queue, NumberReturned and TotalMatches (the controller
+// hands the page to the application, controller/dmc_browse_page.cpp). Also
+// whether a UDN is one of our own devices.
 //
 // The browse helpers run under the controller's content lock.
 #pragma once
@@ -26,13 +27,16 @@ DlnaXmlDoc DlnaCtrlPointGetResultDoc(IXML_Document *response, std::string *text)
 // read) or memory runs out.
 int32_t DlnaCtrlPointProcessBrowseResult(DlnaPeerDev *server, IXML_Document *didl, IXML_Document *response,
                                          uint32_t *numberReturned, uint32_t *totalMatches, uint32_t *rebrowse);
-// Appends entry unless a container of that id is queued (then it is dropped).
+// Bounds of one walk of a server: containers deeper than this, or beyond
+// this many in the walk, are not browsed.
+constexpr uint32_t kDlnaBrowseMaxDepth = 64;
+constexpr size_t kDlnaBrowseMaxContainers = 100000;
+
+// Appends entry unless a container of that id is queued or was queued
+// before in this walk (server->browseVisited; then it is dropped).
 void DlnaCtrlPointAppendToContainerList(DlnaPeerDev *server, DlnaContainerNode entry);
 // Drops the queue's head.
 void DlnaCtrlPointDelTopContainer(std::deque<DlnaContainerNode> *queue);
-// The page to the browse-result slot, with the first-page flag (then
-// cleared) and the last flag (queue empty); clears the browse-in-flight flag.
-void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text);
 
 // 1 when uuid (without "uuid:") is the UDN of our own media server or
 // renderer, else 0.

@@ -318,8 +318,7 @@ extern "C" int32_t DlnaCommonInitDms(void) {
         DLNA_LOGE("DMS Init failure, return code --%d", ret);
         return ret;
     }
-    if (DlnaApiSetDmsMimeTypeList(gstDlnaDmsMimeTypeListDefault, kDlnaDmsDefaultMimeRowsInstalled) !=
-        DLNA_RET_SUCCESS) {
+    if (DlnaDmsSetDefaultMimeTypeList() != DLNA_RET_SUCCESS) {
         DLNA_LOGE("Setting DMS Mime Type List Failed ");
         return DLNA_RET_FAILURE;
     }

@@ -1,35 +1,20 @@
-// The stack's log line: __android_log_print with the tag "ZEM_DLNA_LOG" and
-// the prefix "[ZEMDLNA][function][:line]-:". Two level words filter it: the
-// SDK's word (sdk::gulUpnpLogLevel), which most modules test, and the
-// library's own (gulLogLevel), tested by the string buffer, the web server,
-// the content database and the cache's table layer. The test comes before
-// any formatting.
+// The stack's log line (platform/upnpext/log.h: __android_log_print with
+// the tag "ZEM_DLNA_LOG" and the prefix "[ZEMDLNA][function][:line]-:").
+// Two level words filter it: the SDK's word (sdk::gulUpnpLogLevel), which
+// most modules test (DLNA_LOGx), and the library's own (gulLogLevel),
+// tested by the string buffer, the web server, the content database and
+// the cache's table layer (DLNA_LLOGx). The test comes before any
+// formatting.
 //   level 0: errors, 1: + warnings, 2: + information, 3: + verbose traces.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "platform/android/log.h"
-#include "platform/upnpext/upnpext.h"
-
-#define DLNA_LOG_TAG "ZEM_DLNA_LOG"
+#include "platform/upnpext/log.h"
 
 // The library's own level word (3 at load).
 extern std::atomic<int32_t> gulLogLevel;
-
-#define DLNA_LOG_AT_(word, threshold, prio, fmt, ...)                                                       \
-    do {                                                                                                     \
-        if ((word).load(std::memory_order_relaxed) >= (threshold))                                           \
-            __android_log_print((prio), DLNA_LOG_TAG, "[ZEMDLNA][%s][:%d]-:" fmt, __func__, __LINE__,        \
-                                ##__VA_ARGS__);                                                              \
-    } while (0)
-
-// Modules that test the SDK's level word.
-#define DLNA_LOGE(fmt, ...) DLNA_LOG_AT_(sdk::gulUpnpLogLevel, 0, ANDROID_LOG_ERROR, fmt, ##__VA_ARGS__)
-#define DLNA_LOGW(fmt, ...) DLNA_LOG_AT_(sdk::gulUpnpLogLevel, 1, ANDROID_LOG_WARN, fmt, ##__VA_ARGS__)
-#define DLNA_LOGI(fmt, ...) DLNA_LOG_AT_(sdk::gulUpnpLogLevel, 2, ANDROID_LOG_INFO, fmt, ##__VA_ARGS__)
-#define DLNA_LOGV(fmt, ...) DLNA_LOG_AT_(sdk::gulUpnpLogLevel, 3, ANDROID_LOG_VERBOSE, fmt, ##__VA_ARGS__)
 
 // Modules that test the library's own level word.
 #define DLNA_LLOGE(fmt, ...) DLNA_LOG_AT_(gulLogLevel, 0, ANDROID_LOG_ERROR, fmt, ##__VA_ARGS__)

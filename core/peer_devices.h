@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dlna_dmc.h"
@@ -58,6 +59,11 @@ struct DlnaContainerNode {
     std::string containerId;
     uint32_t ulStartIndex = 0;  // next StartingIndex
     uint32_t ulReceived = 0;    // children received so far
+    // Bounds against servers whose paging never ends.
+    uint32_t ulDepth = 0;       // 0 for the root of the walk
+    uint32_t ulPages = 0;       // pages received
+    size_t ulLastPageHash = 0;  // of the last page's text
+    uint32_t ulSamePages = 0;   // pages in a row equal to the one before
 };
 
 constexpr int32_t kDlnaNoTimer = -1;
@@ -76,6 +82,9 @@ struct DlnaPeerDev {
     std::vector<DlnaSrvInfo> services;
     int32_t enDeviceType = DLNA_DEVICE_TYPE_OTHER;
     std::deque<DlnaContainerNode> containers;  // browse queue (servers)
+    // Every container id queued in this walk: a container met again (a
+    // cycle, or one id under two parents) is not browsed twice.
+    std::unordered_set<std::string> browseVisited;
     // Browse cycle and event state (set to their start values by the add).
     uint32_t bBrowseInFlight = 0;
     uint32_t bReBrowse = 0;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "dlna_types.h"
-#include "server/mime_defaults.h"
 
 // ---- Media server ----
 // Creates the server handle and opens the content database.
@@ -18,6 +17,9 @@ int32_t DlnaDmsPreInit();
 int32_t DlnaDmsInit();
 // Marks the server running with sharing enabled.
 int32_t DLNADMSInitialiseDefaultTreeStructure();
+// Installs the built-in MIME table (every row but "ifo"):
+// DlnaApiSetDmsMimeTypeList's result.
+int32_t DlnaDmsSetDefaultMimeTypeList();
 // Tears the server down: eventing jobs removed, handle and database freed,
 // callback table cleared.
 void DlnaDmsDeInit();

@@ -120,6 +120,15 @@ DLNA_API int32_t DlnaApiDmcSendAction(uint32_t ulDeviceId, const char *pcActionN
  * error. */
 DLNA_API int32_t DlnaApiDMCMSearchAndNotify(void);
 
+/* Player-side control point: started and stopped by the application; it
+ * reports through slots 0 to 2 of the controller's table (its servers come
+ * up with kind 2). */
+DLNA_API int32_t DlnaApiRegisterDmpCallback(uint32_t ulRegType, void *pvCallback);
+DLNA_API int32_t DlnaDmpInit(void);
+DLNA_API int32_t DlnaDmpDeInit(void);
+/* UDN of a server of the player-side control point (not a copy), or NULL. */
+DLNA_API const char *DlnaGetDeviceUdnByDeviceID(uint32_t ulDeviceId);
+
 /* ---- Renderer calls (AVTransport, ConnectionManager, RenderingControl) ----
  * Synchronous; results 0, 1000 invalid arguments, 1004 controller not
  * running, 1 any other failure. The calls that pass a send's own result

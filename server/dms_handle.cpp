@@ -4,16 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "contentdb/change_sink.h"
 #include "core/log.h"
 
 DlnaDmsHdl *pgstDlnaDmsHdl = nullptr;
-std::recursive_mutex gMetaDataMutex;
 std::mutex gAPIShareMutex;
 std::recursive_mutex gPrivateFileMutex;
 char *g_DLNADefaultDownloadContainerName = nullptr;
 uint32_t gLastChangeDelSize = 0;
-std::atomic<uint32_t> gbSharedDirInvk{0};
-char g_acConnectedPort[DLNA_CONNECTED_PORT_LEN] = {0};
 
 uint32_t DlnaDmsUpdateSystemUpdateType(const char *pcClass) {
     DlnaDmsHdl *hdl = pgstDlnaDmsHdl;
@@ -136,3 +134,33 @@ void DlnaDmsFreeAllShareDir() {
     }
     hdl->ulSharedDirCount = 0;
 }
+
+// ---- The database's change sink over this handle ----
+
+namespace {
+
+bool SinkPresent() { return pgstDlnaDmsHdl != nullptr; }
+bool SinkRunning() { return pgstDlnaDmsHdl && pgstDlnaDmsHdl->bIsRunning; }
+uint32_t SinkSystemUpdateId() { return pgstDlnaDmsHdl ? pgstDlnaDmsHdl->SystemUpdateID : 0; }
+void SinkDropLastDel() {
+    if (pgstDlnaDmsHdl && pgstDlnaDmsHdl->ulLastDelCount)
+        --pgstDlnaDmsHdl->ulLastDelCount;
+}
+
+constexpr DlnaDBChangeSink kHandleSink{
+    SinkPresent,
+    SinkRunning,
+    DlnaDmsStepObjectId,
+    DlnaDmsStepSystemUpdateId,
+    SinkSystemUpdateId,
+    DlnaDmsUpdateSystemUpdateType,
+    DlnaDmsAppendLastDel,
+    SinkDropLastDel,
+};
+
+// Installed when the library loads: the sink itself answers whether a
+// handle exists, so a handle made by DlnaDmsPreInit (or a test) is seen.
+// This file defines pgstDlnaDmsHdl, so whatever makes a handle links it.
+[[maybe_unused]] const bool kSinkInstalled = (DlnaDBSetChangeSink(&kHandleSink), true);
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The media server's handle: the one process-wide record behind
-// pgstDlnaDmsHdl, its change lists, and the server globals that the
-// content database reads while it writes.
+// pgstDlnaDmsHdl, its change lists, and the server's globals. The content
+// database's writers report into the counters and change lists through the
+// change sink (contentdb/change_sink.h) that this file installs.
 //
 // Every field is read and written under gMetaDataMutex (recursive). The
 // content database takes it around each writer and holds it across the
@@ -13,6 +14,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "contentdb/add_context.h"
+#include "contentdb/db_lock.h"
 #include "dlna_types.h"
 
 struct DlnaDmsEntry;  // in-memory entry tree (uploads, private files)
@@ -75,7 +78,7 @@ struct DlnaDmsHdl {
 };
 
 extern DlnaDmsHdl *pgstDlnaDmsHdl;
-extern std::recursive_mutex gMetaDataMutex;
+// gMetaDataMutex is the content database's lock (contentdb/db_lock.h).
 // Lock order of the server: gAPIShareMutex (plain; serialises the sharing
 // and media APIs), then gMetaDataMutex, then gPrivateFileMutex (the
 // private-file list). gMimeStrMutex only after gMetaDataMutex is released.
@@ -88,13 +91,8 @@ extern char *g_DLNADefaultDownloadContainerName;
 // Capacity of pgstDlnaDmsHdl->pstLastDel in pairs.
 extern uint32_t gLastChangeDelSize;
 
-// Set by the server while a shared-directory scan or shared-file update
-// runs: the writers then test duplicates by title and write no relation row.
-extern std::atomic<uint32_t> gbSharedDirInvk;
-// Port name of the folder being added (filled by the connected-port
-// callback); the storage-folder writers store it. Guarded by gMetaDataMutex.
-constexpr uint32_t DLNA_CONNECTED_PORT_LEN = 256;
-extern char g_acConnectedPort[DLNA_CONNECTED_PORT_LEN];
+// gbSharedDirInvk and g_acConnectedPort, which the server sets for the
+// writers, are in contentdb/add_context.h.
 
 // All helpers below expect the caller to hold gMetaDataMutex and a handle.
 

@@ -3,6 +3,9 @@
 // the class-to-media-type table the controller's cache reads.
 #include "server/mime_defaults.h"
 
+#include "core/role_hooks.h"
+#include "dlna_api.h"
+
 #define R(ext, cls, pi) {const_cast<char *>(ext), const_cast<char *>(cls), const_cast<char *>(pi)}
 
 extern "C" const DlnaDmsMimeType gstDlnaDmsMimeTypeListDefault[kDlnaDmsDefaultMimeRows + 1] = {
@@ -138,3 +141,7 @@ const DlnaClassType g_DlnaClassType[] = {
     {0x02, "object.item.videoItem.movie"},
     {0x0FFFFFFF, nullptr},
 };
+
+int32_t DlnaDmsSetDefaultMimeTypeList() {
+    return DlnaApiSetDmsMimeTypeList(gstDlnaDmsMimeTypeListDefault, kDlnaDmsDefaultMimeRowsInstalled);
+}

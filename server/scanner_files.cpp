@@ -19,6 +19,7 @@
 #include "server/media_probe.h"
 #include "server/scanner.h"
 #include "server/scanner_items.h"
+#include "server/share_api.h"
 
 namespace {
 

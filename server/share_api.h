@@ -1,10 +1,12 @@
-// The shared-directory list of the server handle and the shared-file
-// updates behind the exported sharing API (include/dlna_dms.h).
+// The shared-directory list of the server handle, the shared-file updates
+// behind the exported sharing API (include/dlna_dms.h), and the adds of
+// shared directories and files that go through the scanner and the adders.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "contentdb/add_context.h"
 #include "dlna_dms.h"
 
 // Appends path to the list (caller holds gMetaDataMutex): 0; 1 when the
@@ -21,3 +23,18 @@ bool DlnaDmsIsSharedDir(const char *path);
 std::string DlnaDmsSharedDirOf(const char *path);
 // Applies shared-file changes in order until done or the stack stops: 0.
 uint32_t DlnaDmsUpdateSharedFilesToDB(const DlnaDmsUpdateFileInfo *records, int32_t count);
+
+// Records a directory (a file's directory when appendSlash is 0: the text
+// after the last "/" is then a file name) as its folder chain, reusing the
+// folders that exist: 0 with *outFolderId (when given) the deepest folder;
+// 1 for a bad path; the chain adder's code otherwise (0x0FFFFFFF for a path
+// with no component).
+uint32_t DlnaDmsDBAddEmptyDirToDB(const char *dirPath, uint32_t appendSlash, uint32_t *outFolderId,
+                                  const DlnaDBAddContext *context = nullptr);
+
+// Adds one file (fileName given) or scans a whole directory (fileName
+// NULL) of a shared directory; pathIsFile says that dirPath already is the
+// file's full path. The scanner's result; 1 for a bad path or a missing
+// file.
+uint32_t DlnaDBDmsHandleAddFiles(const char *dirPath, const char *fileName, uint32_t *outObjectId,
+                                 uint32_t pathIsFile);

@@ -1,14 +1,20 @@
 // Changes the application reports inside shared directories: files or
-// whole directories deleted or added.
+// whole directories deleted or added; and the adds of a directory's folder
+// chain and of a shared file or directory.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <mutex>
 #include <string>
 
 #include "contentdb/delete_cascade.h"
 #include "contentdb/shared_dirs.h"
+#include "contentdb/writers.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "server/dms_handle.h"
+#include "server/media_adders.h"
+#include "server/scanner.h"
 #include "server/share_api.h"
 
 namespace {
@@ -18,6 +24,19 @@ constexpr size_t kPathLimit = 1024;  // a joined path must be shorter
 std::string NameOf(const DlnaString &name) {
     const char *chars = reinterpret_cast<const char *>(name.pucBuf);
     return std::string(chars, strnlen(chars, name.ulLen));
+}
+
+bool ValidDirPath(const char *path) {
+    if (!path) {
+        DLNA_LLOGE("NULL Param is Passed.");
+        return false;
+    }
+    size_t length = strlen(path);
+    if (length < 1 || length > DLNA_DMS_DIR_PATH_MAX) {
+        DLNA_LLOGE("Directory Path is NULL.");
+        return false;
+    }
+    return true;
 }
 
 bool Stopping() { return gbToStopDms.load() != 0; }
@@ -73,6 +92,68 @@ void AddChanges(const DlnaDmsUpdateFileInfo &r) {
 }
 
 }  // namespace
+
+uint32_t DlnaDmsDBAddEmptyDirToDB(const char *dirPath, uint32_t appendSlash, uint32_t *outFolderId,
+                                  const DlnaDBAddContext *context) {
+    if (!dirPath)
+        return DLNA_RET_FAILURE;
+    size_t length = strlen(dirPath);
+    if (length < 1 || length > DLNA_DMS_DIR_PATH_MAX) {
+        DLNA_LLOGE("Directory Path is NULL.");
+        return DLNA_RET_FAILURE;
+    }
+    std::string path(dirPath, length);
+    if (appendSlash && path.back() != '/')
+        path += '/';
+    size_t last = path.rfind('/');
+    if (last == std::string::npos) {
+        DLNA_LLOGE("strrchr returns null pointer");
+        return DLNA_RET_FAILURE;
+    }
+    uint32_t folder = 0;
+    uint32_t ret = DlnaDmsAddPhotoFoldersToDB(path.c_str(), path.c_str() + last, DLNA_DB_FILE_SYSTEM_ID, context,
+                                              &folder);
+    if (ret != DLNA_RET_SUCCESS) {
+        DLNA_LLOGE("Failed to add in DB... the folder = %s", path.c_str());
+        return ret;
+    }
+    if (outFolderId)
+        *outFolderId = folder;
+    return DLNA_RET_SUCCESS;
+}
+
+uint32_t DlnaDBDmsHandleAddFiles(const char *dirPath, const char *fileName, uint32_t *outObjectId,
+                                 uint32_t pathIsFile) {
+    DLNA_LLOGI("pucFileName=%s.pucDirPath=%s ", fileName ? fileName : "(null)", dirPath ? dirPath : "(null)");
+    if (!ValidDirPath(dirPath))
+        return DLNA_RET_FAILURE;
+    if (!fileName) {
+        std::string dir(dirPath);
+        if (dir.size() > 1 && dir.back() == '/')
+            dir.pop_back();
+        return DlnaDmsAddItemAndContainerToDB(dir.c_str(), 0);
+    }
+    std::string full(dirPath);
+    if (!pathIsFile) {
+        if (full.back() != '/')
+            full += '/';
+        full += fileName;
+    }
+    if (full.size() >= kPathLimit) {
+        DLNA_LLOGE("file path not existing in path= %s.", full.c_str());
+        return DLNA_RET_FAILURE;
+    }
+    // A file that is not there cannot be added: say so rather than answer
+    // success with nothing stored.
+    struct stat st {};
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        DLNA_LLOGE("file is not existing in path= %s.", full.c_str());
+        return DLNA_RET_FAILURE;
+    }
+    const char *slash = strrchr(full.c_str(), '/');
+    const char *name = slash ? slash + 1 : full.c_str();
+    return DlnaDmsAddItemToDB(full.c_str(), name, static_cast<uint64_t>(st.st_size), outObjectId);
+}
 
 uint32_t DlnaDmsUpdateSharedFilesToDB(const DlnaDmsUpdateFileInfo *records, int32_t count) {
     for (int32_t i = 0; records && i < count && !Stopping(); ++i) {

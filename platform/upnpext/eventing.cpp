@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "core/log.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

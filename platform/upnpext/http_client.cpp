@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/log.h"
 #include "platform/upnpext/http_conn.h"
 #include "platform/upnpext/http_message.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

@@ -12,8 +12,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/log.h"
 #include "platform/upnpext/internal.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

@@ -17,8 +17,8 @@
 #include <string>
 #include <thread>
 
-#include "core/log.h"
 #include "platform/upnpext/internal.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 extern "C" int UpnpSdkDeviceRegisteredV4;  // exported by libupnp, declared in no header

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "core/log.h"
 #include "platform/upnpext/internal.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/log.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

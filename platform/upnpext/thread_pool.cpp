@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/log.h"
+#include "platform/upnpext/log.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace sdk {

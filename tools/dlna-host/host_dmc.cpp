@@ -5,6 +5,10 @@
 //       DlnaApiDmcSendAction; prints "ACTION-OUT <name> <value>" per out-argument
 //   msearch                     DlnaApiDMCMSearchAndNotify
 //   dmc-need-subscribe N        what slot 9 answers from now on (0 = subscribe)
+//   dmp-init                    DlnaApiRegisterDmpCallback (slots 0-2, the lines
+//                               above) and DlnaDmpInit
+//   dmp-deinit                  DlnaDmpDeInit
+//   dmp-udn DEVICEID            DlnaGetDeviceUdnByDeviceID; prints "DMP-UDN <udn>"
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +147,22 @@ const Command kCommands[] = {
     {"dmc-need-subscribe", "dmc-need-subscribe N",
      [](const std::vector<std::string> &a) {
          g_needSubscribeAnswer = a.empty() ? 0 : std::atoi(a[0].c_str());
+         return 0;
+     }},
+    {"dmp-init", "dmp-init",
+     [](const std::vector<std::string> &) {
+         DlnaApiRegisterDmpCallback(DLNA_DMP_DEVICE_UP_IND, reinterpret_cast<void *>(&DeviceUp));
+         DlnaApiRegisterDmpCallback(DLNA_DMP_DEVICE_DOWN_IND, reinterpret_cast<void *>(&DeviceDown));
+         DlnaApiRegisterDmpCallback(DLNA_BROWSE_RESULT, reinterpret_cast<void *>(&BrowseResult));
+         return DlnaDmpInit();
+     }},
+    {"dmp-deinit", "dmp-deinit", [](const std::vector<std::string> &) { return DlnaDmpDeInit(); }},
+    {"dmp-udn", "dmp-udn DEVICEID",
+     [](const std::vector<std::string> &a) {
+         if (a.empty()) return 1000;
+         const char *udn = DlnaGetDeviceUdnByDeviceID(static_cast<uint32_t>(std::strtoul(a[0].c_str(), nullptr, 10)));
+         if (!udn) return 1;
+         PrintLine("DMP-UDN " + Q(udn));
          return 0;
      }},
     {nullptr, nullptr, nullptr},

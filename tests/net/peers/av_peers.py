@@ -21,7 +21,7 @@ def _log(lab, name):
     return open(lab.tmpfile(name + ".log", ""), "w")
 
 
-def start_minidlna(lab, ns, port=8200, fill=None, media=None):
+def start_minidlna(lab, ns, port=8200, fill=None, media=None, notify_interval=900):
     """fill(media_dir), when given, makes the shared tree before minidlna
     starts (it scans once at its start); media, when given, is shared as it
     stands."""
@@ -35,16 +35,20 @@ def start_minidlna(lab, ns, port=8200, fill=None, media=None):
     with open(conf, "w") as f:
         f.write("network_interface=%s\nport=%d\nmedia_dir=%s\ndb_dir=%s\nlog_dir=%s\n"
                 "friendly_name=%s\nuuid=4d696e69-444c-4e41-9d41-000000000001\ninotify=no\n"
-                "notify_interval=900\n" % (ns.iface, port, media, base, base, MINIDLNA_NAME))
+                "notify_interval=%d\n" % (ns.iface, port, media, base, base, MINIDLNA_NAME, notify_interval))
     return ns.popen(["minidlnad", "-d", "-f", conf, "-P", os.path.join(base, "minidlna.pid")],
                     stdin=_DEVNULL, stdout=_log(lab, "minidlna"), stderr=subprocess.STDOUT)
 
 
-def start_gerbera(lab, ns, port=49494, media=None):
-    home = lab.tmpdir("gerbera")
+def start_gerbera(lab, ns, port=49494, media=None, home=None):
+    """home: the directory of an earlier run (its database kept; the Popen's
+    home names it), else a new one."""
+    home = home or lab.tmpdir("gerbera")
     add = ["-a", media] if media else []
-    return ns.popen(["gerbera", "-e", ns.iface, "-p", str(port), "-m", home, "-f", "cfg"] + add,
+    proc = ns.popen(["gerbera", "-e", ns.iface, "-p", str(port), "-m", home, "-f", "cfg"] + add,
                     stdin=_DEVNULL, stdout=_log(lab, "gerbera"), stderr=subprocess.STDOUT)
+    proc.home = home
+    return proc
 
 
 def start_rygel(lab, ns, port=49600, media=None):

@@ -6,6 +6,8 @@
       per request and Filter "*". Every page is parsed with GUPnPAV's
       DIDL-Lite parser; the answer lists the objects and, per container,
       the pages' NumberReturned, objects parsed and TotalMatches.
+  browse_peer.py walk-udn IFACE UDN PAGE SECONDS
+      The same walk of the server with that UDN ("uuid:...").
   browse_peer.py filters IFACE OBJECT_ID FILTER[;FILTER...] SECONDS
       Browses the children of one container once per Filter, in order, and
       tells for each whether its items carried res and res@size.
@@ -84,13 +86,13 @@ def filters(proxy, oid, texts):
     return out
 
 
-def with_server(iface, seconds, work):
+def with_server(iface, seconds, work, udn=None):
     cp = GUPnP.ControlPoint.new(g.context(iface), CDS)
     g._keep.append(cp)
     out = {}
 
     def on_service(_cp, proxy):
-        if out:
+        if out or (udn and proxy.get_udn() != udn):
             return
         g._keep.append(proxy)
         try:
@@ -108,6 +110,8 @@ def main(argv):
     cmd, iface = argv[1], argv[2]
     if cmd == "walk":
         out = with_server(iface, float(argv[4]), lambda p: walk(p, int(argv[3])))
+    elif cmd == "walk-udn":
+        out = with_server(iface, float(argv[5]), lambda p: walk(p, int(argv[4])), udn=argv[3])
     elif cmd == "filters":
         out = with_server(iface, float(argv[5]), lambda p: filters(p, argv[3], argv[4].split(";")))
     else:

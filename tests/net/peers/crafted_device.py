@@ -19,9 +19,11 @@ Scenarios:
   shortudn  MediaRenderer whose UDN is the four characters "uuid"
   unwanted  a Printer
   router    an InternetGatewayDevice with an embedded WANDevice
-  cycle     MediaServer whose containers list each other (0 -> A -> B -> A),
-            whose Browse ignores StartingIndex and says TotalMatches 1000,
-            and whose SearchCaps are empty
+  hostile   MediaServer whose ContentDirectory Browse answers a tree that
+            never ends: containers that list an ancestor or themselves,
+            one with empty pages and a TotalMatches of 1000, one that
+            answers the same full page whatever the StartingIndex. Each
+            Browse is printed as {"browse": ObjectID, "start": index}.
 """
 
 import json
@@ -112,44 +114,53 @@ def scenario(name):
         text = root(device("urn:schemas-upnp-org:device:InternetGatewayDevice:1", "uuid:crafted-router",
                            "Crafted Router", [service("gw/cms", CMS)], inner))
         return [("uuid:crafted-router", "urn:schemas-upnp-org:device:InternetGatewayDevice:1", text, ())]
-    if name == "cycle":
-        text = root(device(MS, "uuid:crafted-cycle", "Crafted Cycle", [service("cy/cds", CDS), service("cy/cms", CMS)]))
-        return [("uuid:crafted-cycle", MS, text, ())]
+    if name == "hostile":
+        text = root(device(MS, "uuid:crafted-hostile", "Crafted Hostile",
+                           [service("ho/cds", CDS), service("ho/cms", CMS)]))
+        return [("uuid:crafted-hostile", MS, text, ())]
     raise SystemExit("unknown scenario " + name)
 
 
-# The cycle server's tree: container id -> its children (containers first).
-CYCLE_TREE = {"0": [("c", "A", "0"), ("i", "i0", "0")], "A": [("c", "B", "A"), ("i", "i1", "A")],
-              "B": [("c", "A", "B"), ("i", "i2", "B")]}
+def didl_container(oid, parent):
+    return ('<container id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title>'
+            '<upnp:class>object.container</upnp:class></container>' % (oid, parent, oid))
 
 
-def didl_escape(text):
-    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;").replace('"', "&quot;")
+def didl_item(oid, parent):
+    return ('<item id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title>'
+            '<upnp:class>object.item</upnp:class></item>' % (oid, parent, oid))
 
 
-def cycle_answer(action, body):
-    """The cycle server's SOAP out-arguments of an action, as XML text."""
-    if action == "GetSearchCapabilities":
-        return "<SearchCaps></SearchCaps>"
-    if action != "Browse":
-        return "<Path>cycle</Path>"
-    found = re.search(r"<ObjectID>([^<]*)</ObjectID>", body)
-    oid = found.group(1) if found else "0"
+def hostile_page(oid, start):
+    """(DIDL-Lite body, NumberReturned, TotalMatches) of one Browse."""
+    if oid == "0":
+        objs = [didl_container(c, "0") for c in ("cyc", "lie", "same")] + [didl_item("root-item", "0")]
+        return "".join(objs), len(objs), len(objs)
+    if oid == "cyc":  # lists the root, itself and a child that lists it again
+        objs = [didl_container("0", "cyc"), didl_container("cyc", "cyc"), didl_container("cyc2", "cyc"),
+                didl_item("cyc-item", "cyc")]
+        return "".join(objs), len(objs), len(objs)
+    if oid == "cyc2":
+        return didl_container("cyc", "cyc2") + didl_item("cyc2-item", "cyc2"), 2, 2
+    if oid == "lie":
+        return "", 0, 1000
+    if oid == "same":
+        return "".join(didl_item("same-%d" % i, "same") for i in range(100)), 100, 100000
+    return "", 0, 0
+
+
+def browse_answer(body):
+    oid = re.search(r"<ObjectID>([^<]*)</ObjectID>", body)
+    start = re.search(r"<StartingIndex>([^<]*)</StartingIndex>", body)
+    oid, start = (oid.group(1) if oid else ""), int(start.group(1)) if start else 0
+    emit({"browse": oid, "start": start})
+    didl, returned, total = hostile_page(oid, start)
     didl = ('<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" '
-            'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">')
-    children = CYCLE_TREE.get(oid, [])
-    for kind, cid, parent in children:
-        if kind == "c":
-            didl += ('<container id="%s" parentID="%s" restricted="1" childCount="999"><dc:title>%s</dc:title>'
-                     '<upnp:class>object.container.storageFolder</upnp:class></container>' % (cid, parent, cid))
-        else:
-            didl += ('<item id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title>'
-                     '<upnp:class>object.item.audioItem.musicTrack</upnp:class>'
-                     '<res protocolInfo="http-get:*:audio/mpeg:*">http://%s:%d/%s.mp3</res></item>'
-                     % (cid, parent, cid, ADDRESS, PORT, cid))
-    didl += "</DIDL-Lite>"
-    return ("<Result>%s</Result><NumberReturned>%d</NumberReturned><TotalMatches>1000</TotalMatches>"
-            "<UpdateID>1</UpdateID>" % (didl_escape(didl), len(children)))
+            'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">'
+            '%s</DIDL-Lite>' % didl)
+    escaped = didl.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return ("<Result>%s</Result><NumberReturned>%d</NumberReturned><TotalMatches>%d</TotalMatches>"
+            "<UpdateID>1</UpdateID>" % (escaped, returned, total))
 
 
 # name -> list of (uuid, device type, description path or None)
@@ -216,11 +227,11 @@ class Handler(BaseHTTPRequestHandler):
                     '<errorDescription>Crafted fault</errorDescription></UPnPError></detail></s:Fault>'
                     '</s:Body></s:Envelope>')
             return self.answer(500, body.encode())
-        outs = cycle_answer(action, request) if self.path.startswith("/cy/") else "<Path>%s</Path>" % self.path
         body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
                 's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
                 '<u:%sResponse xmlns:u="%s">%s</u:%sResponse></s:Body></s:Envelope>'
-                % (action, stype, outs, action))
+                % (action, stype, browse_answer(request) if action == "Browse" and self.path.startswith("/ho/")
+                   else "<Path>%s</Path>" % self.path, action))
         return self.answer(200, body.encode())
 
     def do_SUBSCRIBE(self):

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "contentdb/change_sink.h"
+#include "contentdb/item_steps.h"
 #include "server/dms_handle.h"
 
 namespace {
@@ -55,6 +57,38 @@ TEST_F(ChangeLists, CountersStep) {
     EXPECT_EQ(DlnaDmsStepSystemUpdateId(), 1u);
     pgstDlnaDmsHdl->ulLastObjectId = 100;
     EXPECT_EQ(DlnaDmsStepObjectId(), 101u);
+}
+
+// The writers reach the handle only through the change sink that the
+// server installs: it follows the handle, and with no handle nothing is
+// handed out.
+TEST_F(ChangeLists, WritersReachTheHandleThroughTheChangeSink) {
+    pgstDlnaDmsHdl->ulLastObjectId = 100;
+    pgstDlnaDmsHdl->SystemUpdateID = 7;
+    const DlnaDBChangeSink *changes = DlnaDBChanges();
+    ASSERT_NE(changes, nullptr);
+    EXPECT_FALSE(changes->running());
+    pgstDlnaDmsHdl->bIsRunning = 1;
+    EXPECT_TRUE(changes->running());
+    EXPECT_EQ(changes->stepObjectId(), 101u);
+    EXPECT_EQ(changes->stepSystemUpdateId(), 8u);
+    EXPECT_EQ(changes->systemUpdateId(), 8u);
+    EXPECT_EQ(changes->recordClass("object.item.videoItem"), 0u);
+    EXPECT_EQ(pgstDlnaDmsHdl->uiUpdateTypeCnt, 1u);
+    EXPECT_EQ(changes->appendLastDel(300, 9), 0u);
+    changes->dropLastDel();
+    EXPECT_EQ(pgstDlnaDmsHdl->ulLastDelCount, 0u);
+
+    DlnaDmsHdl *handle = pgstDlnaDmsHdl;
+    pgstDlnaDmsHdl = nullptr;
+    EXPECT_EQ(DlnaDBChanges(), nullptr);
+    DlnaDBNewIds ids{};
+    EXPECT_EQ(DlnaDBTakeIds("object.item", &ids), 1u);
+    uint32_t updateId = 0;
+    EXPECT_EQ(DlnaDBTakeUpdateId(&updateId), 1u);
+    pgstDlnaDmsHdl = handle;
+    EXPECT_EQ(handle->ulLastObjectId, 101u);
+    EXPECT_EQ(handle->SystemUpdateID, 8u);
 }
 
 }  // namespace

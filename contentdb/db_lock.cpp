@@ -1,0 +1,3 @@
+#include "contentdb/db_lock.h"
+
+std::recursive_mutex gMetaDataMutex;
