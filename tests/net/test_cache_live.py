@@ -1,6 +1,6 @@
 """The controller's content cache against real servers: minidlna, gerbera
-and rygel share one generated tree, a crafted server has a container cycle
-with lying counts, each in its own namespace. Every server's cache must
+and rygel share one generated tree, a crafted server has container cycles
+and lying counts, each in its own namespace. Every server's cache must
 complete, and the cache's children of every container must be exactly
 what a strict GUPnP walk of the same server finds; the cycle's job must
 end. A server that stops answering mid-cache is purged when tracking drops
@@ -25,7 +25,7 @@ from dmc_host import device_downs, device_ups  # noqa: E402
 
 PAGES_PEER = os.path.join(nh.PEERS_DIR, "cache_pages_peer.py")
 CRAFTED = os.path.join(nh.PEERS_DIR, "crafted_device.py")
-CYCLE_NAME = "Crafted Cycle"
+CYCLE_NAME = "Crafted Hostile"
 DIRS, AUDIO_PER_DIR, IMAGES_PER_DIR = 12, 20, 8
 ITEMS = DIRS * (AUDIO_PER_DIR + IMAGES_PER_DIR)
 
@@ -175,7 +175,7 @@ class CacheOfRealServers(unittest.TestCase):
         av_peers.start_minidlna(lab, mini_ns, media=root)
         gerbera = av_peers.start_gerbera(lab, gerbera_ns, media=root)
         av_peers.start_rygel(lab, rygel_ns, media=root)
-        crafted = crafted_ns.popen([nh.PYTHON, CRAFTED, crafted_ns.address, "50100", "cycle"],
+        crafted = crafted_ns.popen([nh.PYTHON, CRAFTED, crafted_ns.address, "50100", "hostile"],
                                    stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                    text=True, bufsize=1)
         self.assertIn("ready", crafted.stdout.readline())
@@ -193,7 +193,9 @@ class CacheOfRealServers(unittest.TestCase):
                 continue
             reference[name] = stable_reference(stack_ns, lab, name)
 
-        host = lab.host(stack_ns, "--option", "4", "--app-dir", lab.tmpdir("app"),
+        # Option 12: no automatic browse beside the cache (the crafted
+        # server counts the Browse requests it receives).
+        host = lab.host(stack_ns, "--option", "12", "--app-dir", lab.tmpdir("app"),
                         "--cache-dir", lab.tmpdir("cache"), "--cache-space", "50")
         host.command("cache-listen")
 
@@ -247,11 +249,15 @@ class CacheOfRealServers(unittest.TestCase):
                                  % (name, len(children)))
         self.assertTrue(host.callbacks("DLNA_DMC_CACHE_MEDIA_CHANGE"), "the listener heard the additions")
 
-        # The cycle: each container walked once, its job ended.
-        self.assertEqual(cache_children(host, ids[CYCLE_NAME], "0"), {"A", "i0"})
-        self.assertEqual(cache_children(host, ids[CYCLE_NAME], "B"), {"i2"})
-        browses = [r for r in requests if r.get("method") == "POST" and r.get("path") == "/cy/cds/control"]
-        self.assertLess(len(browses), 20, "the cycle server was paged a bounded number of times")
+        # The hostile tree (cycles, empty pages under a TotalMatches of 1000,
+        # one page whatever the index): each container walked once, paging
+        # bounded, the job ended. Its items of class object.item are not
+        # cached; a container's entry stays under its first parent.
+        self.assertEqual(cache_children(host, ids[CYCLE_NAME], "0"), {"cyc", "lie", "same"})
+        self.assertEqual(cache_children(host, ids[CYCLE_NAME], "cyc"), {"0", "cyc2"})
+        browses = [r["browse"] for r in requests if "browse" in r]
+        self.assertEqual(sorted(set(browses)), ["0", "cyc", "cyc2", "lie", "same"])
+        self.assertLess(len(browses), 12, "bounded paging: %s" % browses)
 
         # A server that stops answering is dropped by tracking and purged.
         gerbera_id = ids[av_peers.GERBERA_NAME]
@@ -288,7 +294,7 @@ class CacheOfRealServers(unittest.TestCase):
             started = time.monotonic()
             self.assertEqual(host.command("destroy", timeout=40), 0)
             stopped = time.monotonic() - started
-            self.assertEqual(host.command("init 4"), 0)
+            self.assertEqual(host.command("init 12"), 0)
             host.command("cache-listen")
             mini_ids.append(nh.wait_until(mini_back, 40, interval=2, what="minidlna tracked again"))
             return stopped
