@@ -208,13 +208,14 @@ class CacheOfRealServers(unittest.TestCase):
         ids = ids_by_name(host)
 
         # rygel offers ContentDirectory:3 only, which the controller's calls
-        # (ContentDirectory:1, matched exactly) do not reach: its job fails,
-        # is purged and leaves it to be cached again (2).
+        # (ContentDirectory:1, matched exactly) do not reach: its job only
+        # has to end, as a failed browse job (2) or a search job whose pages
+        # all failed (4).
         cached = [av_peers.MINIDLNA_NAME, av_peers.GERBERA_NAME, CYCLE_NAME]
 
         def complete():
             return (all(cache_status(host, ids[n]) == 4 for n in cached) and
-                    cache_status(host, ids[av_peers.RYGEL_NAME]) == 2)
+                    cache_status(host, ids[av_peers.RYGEL_NAME]) in (2, 4))
         try:
             nh.wait_until(complete, 120, interval=1, what="every cache complete")
         except TimeoutError:
