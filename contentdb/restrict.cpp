@@ -37,6 +37,15 @@ int32_t DlnaDBUpdateBasePropertyIsSharedAllItems(uint32_t flag) {
                                             DlnaDBNameOf(DLNA_TBL_BASE_PROPERTIES), static_cast<int32_t>(flag)));
 }
 
+int32_t DlnaDBUpdateUploadedItemSize(uint32_t objectId, uint64_t size) {
+    std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+    for (DlnaDBTableType table : {DLNA_TBL_SB_IMAGE_ITEM, DLNA_TBL_SB_AUDIO_ITEM, DLNA_TBL_SB_VIDEO_ITEM})
+        if (DlnaDBExecf(DLNA_SQL_LEN, "UPDATE %q SET Size = %llu WHERE ObjectId = %u", DlnaDBNameOf(table),
+                        static_cast<unsigned long long>(size), objectId) != DLNA_RET_SUCCESS)
+            return DLNA_RET_FAILURE;
+    return DLNA_RET_SUCCESS;
+}
+
 uint32_t DlnaDmsRestrictShareDirFromDB(const char *dirPath) {
     if (!dirPath)
         return DLNA_RET_FAILURE;

@@ -12,6 +12,9 @@ int32_t DlnaDBUpdateBasePropertyIsShared(uint32_t objectId, uint32_t flag);
 // theirs): 0 or 1.
 int32_t DlnaDBUpdateBasePropertyIsSharedAllItems(uint32_t flag);
 int32_t DlnaDBUpdateBasePropertyUploadInprogress(uint32_t objectId, uint32_t flag);
+// Stores the real size of an item whose upload has finished (its photo,
+// music or video row): 0 or 1.
+int32_t DlnaDBUpdateUploadedItemSize(uint32_t objectId, uint64_t size);
 
 // Shares again everything below one shared directory (its folder
 // included): 0; 1 for a path of 1024 bytes or more, a failed update, or a

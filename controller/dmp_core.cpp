@@ -89,6 +89,26 @@ extern "C" int32_t DlnaApiRegisterDmpCallback(uint32_t type, void *callback) {
     return DLNA_RET_SUCCESS;
 }
 
+namespace {
+
+// The SDK finished under a running player-side control point (its last role
+// stopped): the client went with it, so the control point stops too and
+// the next DlnaDmpInit registers a new one.
+void ForgetClientAtFinish() {
+    DlnaPeerDevList servers;
+    {
+        std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+        if (!DlnaDmpIsRunning()) return;
+        g_stDlnaDmpHdl.bInit = 0;
+        servers.devices.swap(g_stDlnaDmpHdl.stServers.devices);
+        g_stDlnaDmpHdl.iClientHandle = -1;
+        g_stDlnaDmpHdl.stServers.iClientHandle = -1;
+    }
+    DlnaClientFreeAllDevInList(&servers);
+}
+
+}  // namespace
+
 extern "C" int32_t DlnaDmpInit(void) {
     std::lock_guard<std::mutex> api(gAPIInitMutex);
     if (DlnaDmpIsRunning()) return DLNA_RET_SUCCESS;
@@ -103,6 +123,7 @@ extern "C" int32_t DlnaDmpInit(void) {
     g_stDlnaDmpHdl.stServers.iClientHandle = client;
     g_stDlnaDmpHdl.bInit = 1;
     DlnaSetDmpServerListDump(DlnaMtDmpPrintMediaServerList);
+    sdk::UpnpAddFinishHook(ForgetClientAtFinish);
     return DLNA_RET_SUCCESS;
 }
 

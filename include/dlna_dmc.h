@@ -530,6 +530,24 @@ DLNA_API int32_t DlnaApiDmcGetDiskSpace(uint32_t ulDeviceId, DlnaDiskSpaceInfo *
 DLNA_API int32_t DlnaApiDmcDisableRecordSchedule(uint32_t ulDeviceId, DlnaString *pstRecordScheduleID);
 DLNA_API int32_t DlnaApiDmcEnableRecordSchedule(uint32_t ulDeviceId, DlnaString *pstRecordScheduleID);
 
+/* ---- Local files, published as private files of the local media server
+ * (server and controller roles both running, else 1004) ----
+ * The path has 1 to 1023 bytes (else 1000). A URL buffer, when given, holds
+ * 1025 bytes and receives the URL when it has at most 1024 characters. */
+/* The file's URL as a new text that the caller frees. */
+DLNA_API int32_t DlnaApiGetLocalFileURI(DlnaString *pstLocalFilePath, DlnaString *pstURL);
+/* SetAVTransportURI / SetNextAVTransportURI with the file's URL and its
+ * DIDL-Lite; the send's own result. */
+DLNA_API int32_t DlnaApiDmcSetPrivateAVTransportURI(uint32_t ulDeviceId, uint32_t ulInstanceId,
+                                                    DlnaString *pstLocalFilePath, char *pcURL);
+DLNA_API int32_t DlnaApiDmcSetNextPrivateAVTransportURI(uint32_t ulDeviceId, uint32_t ulInstanceId,
+                                                        DlnaString *pstLocalFilePath, char *pcURL);
+/* CreateObject on the remote server, then ImportResource of the file's URL
+ * into the importUri it answers: 0 with the TransferID, or 1. */
+DLNA_API int32_t DlnaApiDmcUploadLocalFile(DlnaString *pstLocalFilePath, uint32_t ulDeviceId,
+                                           DlnaString *pstContainerID, DlnaString *pstElements,
+                                           uint32_t *pulTransferID, char *pcURL);
+
 #ifdef __cplusplus
 }
 #endif

@@ -85,8 +85,8 @@ extern DlnaDmsHdl *pgstDlnaDmsHdl;
 extern std::mutex gAPIShareMutex;
 extern std::recursive_mutex gPrivateFileMutex;
 // The default upload directory (application directory +
-// "/LuMoraDmsDefaultUploadDir"), heap text; owned by the default upload
-// container entry once that exists. Guarded by gMetaDataMutex.
+// "/LuMoraDmsDefaultUploadDir"), heap text, freed by the server's teardown
+// (the default upload container keeps a copy). Guarded by gMetaDataMutex.
 extern char *g_DLNADefaultDownloadContainerName;
 // Capacity of pgstDlnaDmsHdl->pstLastDel in pairs.
 extern uint32_t gLastChangeDelSize;

@@ -21,6 +21,7 @@
 #include "server/dms_device.h"
 #include "server/dms_eventing.h"
 #include "server/dms_handle.h"
+#include "server/dms_entry_tree.h"
 #include "server/dms_private_files.h"
 #include "server/web_media.h"
 
@@ -202,11 +203,12 @@ void DlnaDmsDeInit() {
     DlnaDmsRemoveWebMedia();
     {
         std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
+        DlnaDmsDiscardPendingUploads(pgstDlnaDmsHdl);
+        DlnaDmsFreeAllMetadataList();
         DlnaDestroyDB();
         DlnaDmsHdl *h = pgstDlnaDmsHdl;
-        // Once the default upload container exists, it owns the path.
-        if (!h || !h->pstDefaultUploadContainer)
-            free(g_DLNADefaultDownloadContainerName);
+        // The upload container keeps a copy of its own.
+        free(g_DLNADefaultDownloadContainerName);
         g_DLNADefaultDownloadContainerName = nullptr;
         if (h) {
             DlnaDmsFreeDefaultUploadContainer(h);

@@ -35,9 +35,10 @@ int64_t DlnaDmsWebPathId(const char *path, int nth = 0);
 // content database. The tree installs its lookups here when it runs;
 // until then private-file paths resolve to nothing. Each answers true
 // with a copy of the stored full path (and, for an entry, its
-// protocolInfo), taken under gPrivateFileMutex.
+// protocolInfo), taken under gPrivateFileMutex. An entry is found only
+// with the update id its URL was made with.
 struct DlnaDmsPrivateFileLookup {
-    bool (*entry)(uint32_t entryId, std::string *path, std::string *protocolInfo);
+    bool (*entry)(uint32_t entryId, uint32_t itemUpdatedId, std::string *path, std::string *protocolInfo);
     bool (*lyric)(uint32_t entryId, std::string *path);
     bool (*subtitle)(uint32_t entryId, uint32_t index, std::string *path);
 };

@@ -68,7 +68,11 @@ int ResolvePrivate(const char *path, bool forOpen, int64_t id, DlnaWebMediaSourc
         return LocalText(file, "text/srt", source);
     }
     std::string protocolInfo;
-    if (!lookup->entry || !lookup->entry(static_cast<uint32_t>(id), &file, &protocolInfo) || file.empty()) return 1;
+    int64_t itemUpdatedId = DlnaDmsWebPathId(path, 1);
+    if (itemUpdatedId < 0 || !lookup->entry ||
+        !lookup->entry(static_cast<uint32_t>(id), static_cast<uint32_t>(itemUpdatedId), &file, &protocolInfo) ||
+        file.empty())
+        return 1;
     source->kind = DlnaWebMediaSource::LocalFile;
     source->path = file;
     TypeFromProtocolInfo(protocolInfo.c_str(), source);

@@ -204,9 +204,33 @@ void UpnpPreFinish() { g_finishing = true; }
 
 bool UpnpIsFinishing() { return g_finishing; }
 
+namespace {
+constexpr size_t kMaxFinishHooks = 4;
+std::atomic<FinishHook> g_finishHooks[kMaxFinishHooks];
+int FinishUnderLifeLock(bool *finished);
+}  // namespace
+
+void UpnpAddFinishHook(FinishHook hook) {
+    for (auto &slot : g_finishHooks) {
+        FinishHook empty = nullptr;
+        if (slot.load() == hook || slot.compare_exchange_strong(empty, hook)) return;
+    }
+}
+
 int UpnpFinish() {
+    bool finished = false;
+    int ret = FinishUnderLifeLock(&finished);
+    if (!finished) return ret;
+    for (auto &slot : g_finishHooks)
+        if (FinishHook hook = slot.load()) hook();
+    return ret;
+}
+
+namespace {
+int FinishUnderLifeLock(bool *finished) {
     std::lock_guard<std::mutex> life(g_lifeMutex);
     if (!g_initialised) return UPNP_E_FINISH;
+    *finished = true;
     g_finishing = true;
     // The timer first: its jobs call into the SDK and must not run while
     // it comes down.
@@ -221,6 +245,7 @@ int UpnpFinish() {
     g_finishing = false;
     return ret;
 }
+}  // namespace
 
 bool UpnpIsInitialised() { return g_initialised; }
 

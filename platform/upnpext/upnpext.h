@@ -67,6 +67,11 @@ bool UpnpIsFinishing();
 // dropped with their free functions) and forgets the registered handles.
 int UpnpFinish();
 bool UpnpIsInitialised();
+// Called after every finish, outside the layer's locks: an SDK client that
+// no role bit keeps (the player-side control point) forgets its handle,
+// which the finish took with it. At most a few hooks; each added once.
+using FinishHook = void (*)();
+void UpnpAddFinishHook(FinishHook hook);
 
 // ===================================================================
 // Root devices. Stock libupnp serves every buffer-registered description at

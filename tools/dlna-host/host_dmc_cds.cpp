@@ -10,6 +10,10 @@
 //   dmc-addalbum ID NAME   dmc-delalbum ID NAME   dmc-renamealbum ID NAME NEWNAME
 //   dmc-albumitems ID NAME INOUT OBJECTID...
 //   dmc-tuner ID MEDIAID URITYPE STREAMTYPE SIGNALTYPE
+// The host's own local files, published as private files of its server:
+//   local-url PATH                              -> "LOCAL-URL <url>"
+//   dmc-play-local ID INSTANCE PATH   dmc-next-local ID INSTANCE PATH   (also print "LOCAL-URL <url>")
+//   dmc-upload-local ID CONTAINERID PATH ELEMENTS...  -> "DMC-OUT upload <TransferID> <url>"
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -68,6 +72,16 @@ int Transfer(const Args &a, bool import) {
     uint32_t id = 0;
     int ret = import ? DlnaApiDmcImportResource(U(a, 0), &s, &d, &id) : DlnaApiDmcExportResource(U(a, 0), &s, &d, &id);
     if (ret == 0) Out(import ? "import" : "export", N(id));
+    return ret;
+}
+
+int PlayLocal(const Args &a, bool next) {
+    std::string path = S(a, 2);
+    DlnaString text = Counted(path);
+    char url[1025] = "";
+    int ret = next ? DlnaApiDmcSetNextPrivateAVTransportURI(U(a, 0), U(a, 1), &text, url)
+                   : DlnaApiDmcSetPrivateAVTransportURI(U(a, 0), U(a, 1), &text, url);
+    if (url[0]) PrintLine(std::string("LOCAL-URL ") + url);
     return ret;
 }
 
@@ -141,6 +155,27 @@ const Command kCommands[] = {
          int32_t code = 0;
          int ret = DlnaApiDmcQueryTunerUsability(U(a, 0), 0, &media, &status, &code);
          if (ret == 0) Out("tuner", N(status) + " " + std::to_string(code));
+         return ret;
+     }},
+    {"local-url", "local-url PATH",
+     [](const Args &a) {
+         std::string path = S(a, 0);
+         DlnaString text = Counted(path), url{nullptr, 0};
+         int ret = DlnaApiGetLocalFileURI(&text, &url);
+         if (ret == 0) PrintLine("LOCAL-URL " + Text(url));
+         Free(&url);
+         return ret;
+     }},
+    {"dmc-play-local", "dmc-play-local ID INSTANCE PATH", [](const Args &a) { return PlayLocal(a, false); }},
+    {"dmc-next-local", "dmc-next-local ID INSTANCE PATH", [](const Args &a) { return PlayLocal(a, true); }},
+    {"dmc-upload-local", "dmc-upload-local ID CONTAINERID PATH ELEMENTS...",
+     [](const Args &a) {
+         std::string container = S(a, 1), path = S(a, 2), elements = Rest(a, 3);
+         DlnaString c = Counted(container), p = Counted(path), e = Counted(elements);
+         uint32_t transferId = 0;
+         char url[1025] = "";
+         int ret = DlnaApiDmcUploadLocalFile(&p, U(a, 0), &c, &e, &transferId, url);
+         if (ret == 0) Out("upload", N(transferId) + " " + url);
          return ret;
      }},
     {nullptr, nullptr, nullptr},

@@ -314,8 +314,8 @@ TEST_F(WebMedia, LargePhotosAreServedAsTheApplicationsCopy) {
     EXPECT_EQ(Get(photo).info, -1);
 }
 
-bool EntryFile(uint32_t id, std::string *path, std::string *protocolInfo) {
-    if (id != 7) return false;
+bool EntryFile(uint32_t id, uint32_t itemUpdatedId, std::string *path, std::string *protocolInfo) {
+    if (id != 7 || itemUpdatedId != 3) return false;
     *path = "/nonexistent/private.mp4";
     *protocolInfo = "http-get:*:video/mp4:*";
     return true;
@@ -334,6 +334,7 @@ TEST_F(WebMedia, PrivateFilesAskTheEntryTreeByNumbersOnly) {
     EXPECT_EQ(source.path, "/nonexistent/private.mp4");
     EXPECT_EQ(source.contentType, "video/mp4");
     EXPECT_EQ(DlnaDmsResolveWebPath("/upnp/service/local/5/3/8.jpg", false, &source), 1);
+    EXPECT_EQ(DlnaDmsResolveWebPath("/upnp/service/local/5/4/7.jpg", false, &source), 1);
     EXPECT_EQ(DlnaDmsResolveWebPath("/upnp/service/local/subtitle/7/2", false, &source), 1);
     EXPECT_EQ(g_app.calls, (std::vector<std::string>{"subtitle 7 2"}));
 }

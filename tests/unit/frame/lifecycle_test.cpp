@@ -11,6 +11,7 @@
 #include "core/lifecycle.h"
 #include "platform/upnpext/upnpext.h"
 #include "dlna_api.h"
+#include "controller/dmp_handle.h"
 #include "support/netns.h"
 
 namespace {
@@ -139,6 +140,26 @@ TEST_F(LifecycleTest, UnchangedAddressKeepsEveryRole) {
     EXPECT_EQ(UpnpCommonIpChange(&before), 0);
     EXPECT_EQ(before, 0xdeadu);  // not written: nothing changed
     EXPECT_EQ(Roles(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The player-side control point holds an SDK client but no role bit: when
+// the last role stops the SDK (and its client) goes, so it stops with it
+// and the next start registers anew.
+TEST_F(LifecycleTest, ThePlayerSideControlPointStopsWithTheSdk) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(DlnaApiInitModule(DLNA_INIT_MODE_DMC, &params_), 0);
+        ASSERT_EQ(DlnaDmpInit(), 0);
+        EXPECT_TRUE(DlnaDmpIsRunning());
+        ASSERT_EQ(DlnaApiStackDestroy(), 0);
+        EXPECT_FALSE(sdk::UpnpIsInitialised());
+        EXPECT_FALSE(DlnaDmpIsRunning()) << "its client went with the SDK";
+    }
+    EXPECT_EQ(DlnaDmpDeInit(), 0);
 }
 
 }  // namespace
