@@ -470,6 +470,41 @@ typedef struct DlnaDmcCacheTimeSearch {
 DLNA_API void DlnaApiDmcCacheDbLock(void);
 DLNA_API void DlnaApiDmcCacheDbUnLock(void);
 
+/* ---- Content cache: reads and state ----
+ * Children of a container and the six searches (kind 0 keyword
+ * (DlnaDmcCacheKeywordSearch), 1 PVR states (DlnaDmcCachePvrSearch), 2
+ * recording time (DlnaDmcCacheTimeSearch), 3 parent schedule id, 4
+ * schedule id, 5 IPTV content id (a DlnaString each)), answered from the
+ * cache or live from the server as its cache status decides. 0 with a
+ * result freed by DlnaDmcCacheFreeMediaInfoResult; 1000; 1001; 1004.
+ * Sort keys: "title", "+title", "-title", "date", "+date", "-date" (the
+ * first of a comma list counts; empty: title ascending). A requested count
+ * above 100 reads 100; 0 reads all children (search: 100). */
+DLNA_API int32_t DlnaApiDmcCacheGetChildren(uint32_t ulDeviceId, DlnaString *pstParentId, uint32_t ulReserved,
+                                            DlnaString *pstSortKeys, int32_t iStartIndex, uint32_t ulRequestedCount,
+                                            DlnaDmcCacheMediaInfoResult **ppstResult);
+DLNA_API int32_t DlnaApiDmcCacheSearch(uint32_t ulDeviceId, uint32_t ulSearchKind, void *pvData, int32_t iStartIndex,
+                                       int32_t iCount, DlnaDmcCacheMediaInfoResult **ppstResult);
+/* DlnaCacheStatus: 0 not cached, 1 live only, 2 to be cached again, 3
+ * being cached (or halted: cache full), 4 complete, 5 gone. An untracked
+ * server leaves *pulStatus as it was. 1 for device id 0 or a NULL out. */
+DLNA_API int32_t DlnaApiDmcGetCacheStatus(uint32_t ulDeviceId, uint32_t *pulStatus);
+/* DlnaCacheActionType: 0xFFFFFFFF undecided, 0 browse, 1 search. */
+DLNA_API int32_t DlnaApiDmcGetCacheAction(uint32_t ulDeviceId, uint32_t *pulAction);
+/* Queues a caching job for the server; device id 0: for every tracked
+ * server in status 2 (1 when the controller is not running). */
+DLNA_API int32_t DlnaApiDmcStartCacheTask(uint32_t ulDeviceId);
+/* Called (device id, 0) after each change of a server's cached objects,
+ * from the cache's threads; NULL removes it. The cache stop clears it. */
+typedef void (*DlnaDmcMediaChangeListener)(uint32_t ulDeviceId, uint32_t ulDetail);
+DLNA_API int32_t DlnaApiDmcCacheSetMediaChangeListener(DlnaDmcMediaChangeListener pfnListener);
+/* Caches the server's containers again (deletes them, searches them). */
+DLNA_API int32_t DlnaDmcCacheUpdateContainerTable(uint32_t ulDeviceId);
+/* The last SystemUpdateID the cache processed for the server. 0; 1. */
+DLNA_API int32_t DlnaDmcCacheSetSystemUpdateId(uint32_t ulDeviceId, uint32_t ulSystemUpdateId);
+/* The live SearchCriteria of a keyword search into pcOut (size bytes). */
+DLNA_API int32_t DlnaDmcSearchKeywordsCriteria(const DlnaDmcCacheKeywordSearch *pstData, char *pcOut, uint32_t ulSize);
+
 /* ---- ScheduledRecording:2 calls to a tracked server ----
  * 0, 1, 1000 invalid arguments, 1004 controller not running. Delete,
  * Enable and Disable pass the send's own result (0 once the send
