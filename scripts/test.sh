@@ -46,9 +46,9 @@ plain() {
 SANITIZER_SKIP="${SANITIZER_SKIP:-^CacheParse.HostilePagesGetABoundedResultOrAnError\$}"
 # Network tests that do not pass under a sanitizer yet (run in the plain
 # stage): timing bounds that the slower build misses (renderer's large
-# metadata), ScheduledRecording records arriving empty under ASan, and a
-# report whose earlier access lost its stack after an SDK restart (TSan).
-NET_SKIP_ASAN="${NET_SKIP_ASAN:-^net_test_(renderer|controller_srs_calls|search_srs)\$}"
+# metadata), and a report whose earlier access lost its stack after an SDK
+# restart (TSan).
+NET_SKIP_ASAN="${NET_SKIP_ASAN:-^net_test_renderer\$}"
 NET_SKIP_TSAN="${NET_SKIP_TSAN:-^net_test_(renderer|controller_cds_calls)\$}"
 sanitized() {  # suffix, DLNA_SANITIZE value, network tests to skip
   local dir="$base-$1"

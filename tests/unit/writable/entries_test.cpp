@@ -99,10 +99,13 @@ TEST_F(PrivateFiles, StaleUrlServesNothingOnceTheSlotIsReused) {
     EXPECT_EQ(Served(first, 4), "") << "another update id";
     for (int i = 1; i <= 10; ++i)
         ASSERT_NE(Add(File("p" + std::to_string(i) + ".jpg", 5), 3), nullptr);
-    std::lock_guard<std::recursive_mutex> lock(gPrivateFileMutex);
-    DlnaDmsEntry *now = DlnaDmsGetPrivateEntry(0);
-    ASSERT_NE(now, nullptr);
-    EXPECT_EQ(now->iObjectId, 10) << "the eleventh file took slot 0";
+    {
+        std::lock_guard<std::recursive_mutex> lock(gPrivateFileMutex);
+        DlnaDmsEntry *now = DlnaDmsGetPrivateEntry(0);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->iObjectId, 10) << "the eleventh file took slot 0";
+    }
+    // The web path's lookup takes the server's locks in their order itself.
     DlnaWebMediaSource source;
     EXPECT_EQ(DlnaDmsResolveWebPath(("/upnp/service/local/9/3/" + firstUrl).c_str(), false, &source), 1);
 }
