@@ -51,6 +51,9 @@ bool DlnaXmlPeerTextIsParsable(const char *data, size_t length) {
         std::string_view rest = text.substr(i);
         size_t next;
         if (rest.compare(0, 4, "<!--") == 0) {
+            // "<!-->" and "<!--->" are no comments; the SDK's parser ends
+            // them at their first "-->" and takes what follows for text.
+            if (rest.compare(0, 5, "<!-->") == 0 || rest.compare(0, 6, "<!--->") == 0) return false;
             next = After(text, i + 4, "-->");
         } else if (rest.compare(0, 9, "<![CDATA[") == 0) {
             if (depth == 0) return false;  // character data outside the root

@@ -30,6 +30,8 @@ TEST(XmlPeerText, RefusesUnterminatedMarkupAndTextAfterTheRoot) {
         {"</a>", false},
         {"<a><b</b></a>x", false},           // a '<' inside a tag
         {"<a><b>", false},                   // the root never ends
+        {"<a/><!-->-->", false},             // the parser ends "<!-->" early and leaks "-->"
+        {"<a><!--->x--></a>", false},
         {"", false},
     };
     for (const Row &row : rows) {
