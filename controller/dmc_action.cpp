@@ -2,6 +2,7 @@
 // re-search.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -42,6 +43,22 @@ std::shared_ptr<std::timed_mutex> DeviceSendLock(uint32_t deviceId) {
     return owned;
 }
 
+// The device's service of exactly that type, else the same service in a
+// later version: a higher version answers every action of a lower one, and
+// some servers offer only the later one (rygel: ContentDirectory:3).
+DlnaSrvInfo *ServiceOfType(DlnaPeerDev *dev, const char *serviceType) {
+    if (DlnaSrvInfo *exact = DlnaClientGetServiceInfo(dev, serviceType)) return exact;
+    const char *colon = std::strrchr(serviceType, ':');
+    if (!colon) return nullptr;
+    const std::string stem(serviceType, static_cast<size_t>(colon - serviceType) + 1);
+    const long wanted = std::strtol(colon + 1, nullptr, 10);
+    for (DlnaSrvInfo &service : dev->services)
+        if (service.szServiceType.compare(0, stem.size(), stem) == 0 &&
+            std::strtol(service.szServiceType.c_str() + stem.size(), nullptr, 10) >= wanted)
+            return &service;
+    return nullptr;
+}
+
 bool ValidArguments(const char *const *names, const char *const *values, int32_t count) {
     if (count < 0) return false;
     if (count == 0) return true;
@@ -68,10 +85,7 @@ int32_t DlnaDmcSendAction(uint32_t deviceId, const char *actionName, const char 
         DLNA_LOGE("No peer device with ulDeviceId = %u", deviceId);
         return -1;
     }
-    DlnaXmlDoc action;
-    int ret = DlnaClientBuildAction(actionName, serviceType, names, values, count, &action);
-    if (ret != UPNP_E_SUCCESS) return ret;
-    DlnaSrvInfo *service = DlnaClientGetServiceInfo(dev, serviceType);
+    DlnaSrvInfo *service = ServiceOfType(dev, serviceType);
     if (!service) {
         DLNA_LOGE("Device=%u doesn't support the service= \"%s\". ", deviceId, serviceType);
         return DLNA_RET_FAILURE;
@@ -86,6 +100,10 @@ int32_t DlnaDmcSendAction(uint32_t deviceId, const char *actionName, const char 
     }
     // Nothing of the peer is touched from here on: it may go away meanwhile.
     lock.unlock();
+    // The action in the namespace of the service the device offers.
+    DlnaXmlDoc action;
+    int ret = DlnaClientBuildAction(actionName, type.c_str(), names, values, count, &action);
+    if (ret != UPNP_E_SUCCESS) return ret;
 
     // The wait for the device's earlier actions and this one share a bound.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDlnaDmcActionTimeoutSecs);

@@ -66,7 +66,8 @@ def soap_page(ns, url, action, args):
 class ContentDirectoryCalls(unittest.TestCase):
     def test_browse_search_and_checks_against_minidlna_and_our_server(self):
         with nh.Lab() as lab:
-            ctl_ns, mini_ns, own_ns = lab.pair(3)
+            ctl_ns, mini_ns, own_ns, rygel_ns = lab.pair(4)
+            av_peers.start_rygel(lab, rygel_ns)
             av_peers.start_minidlna(lab, mini_ns, fill=lambda media: make_tree(mini_ns, media))
             own_tree = lab.tmpdir("own")
             make_tree(own_ns, own_tree)
@@ -76,11 +77,11 @@ class ContentDirectoryCalls(unittest.TestCase):
 
             def found():
                 ups = {name: dev_id for kind, dev_id, name, _, _ in device_ups(ctl) if kind == 0}
-                if {OWN, av_peers.MINIDLNA_NAME} <= set(ups):
+                if {OWN, av_peers.MINIDLNA_NAME, av_peers.RYGEL_NAME} <= set(ups):
                     return ups
                 ctl.command("msearch")
                 return None
-            ups = nh.wait_until(found, 60, interval=3, what="both servers up")
+            ups = nh.wait_until(found, 60, interval=3, what="the three servers up")
             servers = {
                 "minidlna": (ups[av_peers.MINIDLNA_NAME], mini_ns, "http://%s:8200/ctl/ContentDir" % mini_ns.address),
                 "ours": (ups[OWN], own_ns, server.url("/upnp/service/ContentDirectory/cds_control")),
@@ -120,6 +121,12 @@ class ContentDirectoryCalls(unittest.TestCase):
                               ("Filter", "*"), ("StartingIndex", "0"), ("RequestedCount", "0"), ("SortCriteria", "")])
             self.assertEqual(got, want)
             self.assertEqual(got[1], 3)
+
+            # rygel offers ContentDirectory:3 only: the calls reach it all the same.
+            rygel_id = ups[av_peers.RYGEL_NAME]
+            self.assertEqual(ctl.command("dmc-searchcaps %d" % rygel_id), 0)
+            code, root = page(ctl, "dmc-browse %d 0 0 0 BrowseMetadata" % rygel_id)
+            self.assertEqual((code, root[2]), (0, ["0"]))
 
             # Checks before anything is sent, and answers that are refused.
             own_id = servers["ours"][0]
