@@ -16,7 +16,7 @@ void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text) {
         const uint32_t id = server->ulDeviceId;
         // The page reaches the application once the content lock is released.
         DlnaDmcDefer([id, info, page = std::string(text)]() mutable {
-            DlnaDmcBrowseResultInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmcBrowseResultInd;
+            DlnaDmcBrowseResultInd slot = DlnaDmcCurrentSlot(&DlnaDmcIndHdl::pFnDlnaDmcBrowseResultInd);
             if (!slot) return;
             int32_t ret = slot(id, page.c_str(), static_cast<uint32_t>(page.size()), &info);
             if (ret != 0) DLNA_LOGW("DLNA_BROWSE_RESULT Return Failure ,Ret code = %d ", ret);

@@ -33,6 +33,7 @@ const char *Value(IXML_Document *doc, const char *name) {
 // The slot as registered when the work runs: a stop in between wipes it.
 template <typename Slot>
 Slot Current(Slot DlnaDmcIndHdl::*member) {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
     return DlnaDmcIsRunning() ? g_stDlnaDmcHdl.stIndHdl.*member : nullptr;
 }
 

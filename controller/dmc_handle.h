@@ -70,6 +70,15 @@ int32_t DlnaDmcInit();
 int32_t DlnaDmcDeInit();
 bool DlnaDmcIsRunning();  // under gGetContentMutex where it must stay true
 
+// An application slot as registered now, read under the content lock (the
+// controller's stop wipes the table under it): for work that runs after the
+// lock was released, such as deferred indications.
+template <typename Slot>
+Slot DlnaDmcCurrentSlot(Slot DlnaDmcIndHdl::*member) {
+    std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+    return g_stDlnaDmcHdl.stIndHdl.*member;
+}
+
 // ---- Synchronous action ----
 // Sends the action to the device's service of exactly that type and waits
 // for the answer. 0 with *responseType (DlnaDmcResponseType) and, when

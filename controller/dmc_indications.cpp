@@ -33,7 +33,7 @@ struct DeviceUp {
     int32_t makerProductType, versionCompare;
 
     void operator()() {
-        DlnaDmpDeviceUpInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceUpInd;
+        DlnaDmpDeviceUpInd slot = DlnaDmcCurrentSlot(&DlnaDmcIndHdl::pFnDlnaDmpDeviceUpInd);
         if (!slot || !DlnaDmcIsRunning()) return;
         auto text = [](std::string &s) {
             return DlnaString{reinterpret_cast<unsigned char *>(&s[0]), static_cast<uint32_t>(s.size())};
@@ -46,7 +46,7 @@ struct DeviceUp {
 };
 
 void DeliverDeviceDown(uint32_t deviceId) {
-    DlnaDmpDeviceDownInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceDownInd;
+    DlnaDmpDeviceDownInd slot = DlnaDmcCurrentSlot(&DlnaDmcIndHdl::pFnDlnaDmpDeviceDownInd);
     if (!slot) return;
     int32_t ret = slot(deviceId, 0);
     if (ret != 0) DLNA_LOGW("DLNA_DMP_DEVICE_DOWN_IND Return Failure ,Ret code = %d", ret);

@@ -89,7 +89,7 @@ std::function<void()> DeviceUp(const DlnaPeerDev &dev, const DlnaDeviceInfo *inf
     return [id = dev.ulDeviceId, name = dev.friendlyName, manufacturer = dev.manufacturer,
             base = copy(info ? info->pstBaseURL : nullptr), udn = copy(info ? info->pstUDN : nullptr), hasInfo,
             hasBase, hasUdn, maker, version]() mutable {
-        DlnaDmpDeviceUpInd slot = g_stDlnaDmcHdl.stIndHdl.pFnDlnaDmpDeviceUpInd;
+        DlnaDmpDeviceUpInd slot = DlnaDmcCurrentSlot(&DlnaDmcIndHdl::pFnDlnaDmpDeviceUpInd);
         if (!slot || !DlnaDmpIsRunning()) return;
         auto text = [](std::string &s) {
             return DlnaString{reinterpret_cast<unsigned char *>(&s[0]), static_cast<uint32_t>(s.size())};
