@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "call_args.h"
 #include "commands.h"
 #include "dlna_api.h"
 #include "output.h"
@@ -26,30 +27,9 @@ namespace host {
 
 namespace {
 
-using Args = std::vector<std::string>;
+using namespace call_args;
 
-uint32_t U(const Args &a, size_t i) {
-    return i < a.size() ? static_cast<uint32_t>(std::strtoul(a[i].c_str(), nullptr, 10)) : 0;
-}
-std::string S(const Args &a, size_t i) { return i < a.size() ? a[i] : std::string(); }
-std::string Rest(const Args &a, size_t i) {
-    std::string out;
-    for (size_t k = i; k < a.size(); ++k) out += (k > i ? " " : "") + a[k];
-    return out;
-}
-DlnaString Counted(std::string &s) {
-    return DlnaString{reinterpret_cast<unsigned char *>(s.data()), static_cast<uint32_t>(s.size())};
-}
-std::string Text(const DlnaString &s) {
-    return s.pucBuf ? std::string(reinterpret_cast<const char *>(s.pucBuf), s.ulLen) : std::string();
-}
-std::string Q(const std::string &s) { return Quote(s.c_str()); }
 std::string N(uint64_t n) { return std::to_string(n); }
-void Out(const char *call, const std::string &values) { PrintLine(std::string("DMC-OUT ") + call + " " + values); }
-void Free(DlnaString *s) {
-    std::free(s->pucBuf);
-    *s = DlnaString{nullptr, 0};
-}
 
 int Page(const Args &a, bool search) {
     std::string id = S(a, 1), filter = "*", sort = search ? "" : S(a, 5);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "call_args.h"
 #include "commands.h"
 #include "dlna_api.h"
 #include "output.h"
@@ -20,19 +21,8 @@ namespace host {
 
 namespace {
 
-using Args = std::vector<std::string>;
+using namespace call_args;
 
-uint32_t U(const Args &a, size_t i) {
-    return i < a.size() ? static_cast<uint32_t>(std::strtoul(a[i].c_str(), nullptr, 10)) : 0;
-}
-std::string S(const Args &a, size_t i) { return i < a.size() ? a[i] : std::string(); }
-DlnaString Counted(std::string &s) {
-    return DlnaString{reinterpret_cast<unsigned char *>(s.data()), static_cast<uint32_t>(s.size())};
-}
-std::string Text(const DlnaString &s) {
-    return s.pucBuf ? std::string(reinterpret_cast<const char *>(s.pucBuf), s.ulLen) : std::string();
-}
-void Out(const char *call, const std::string &values) { PrintLine(std::string("DMC-OUT ") + call + " " + values); }
 std::vector<std::string> Split(const std::string &text) {
     std::vector<std::string> out;
     if (text == "-") return out;
