@@ -8,21 +8,13 @@
 
 #include "core/convert.h"
 #include "core/lifecycle.h"
+#include "core/rcs_event_template.h"
 #include "core/log.h"
 #include "renderer/dmr_handle.h"
 #include "core/ixml_owners.h"
 #include "renderer/dmr_timer.h"
 
 namespace {
-
-const char kEventTemplate[] =
-    "<Event\r\n"
-    "xmlns=\"urn:schemas-upnp-org:metadata-1-0/RCS/\"\r\n"
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n"
-    "xsi:schemaLocation=\"\r\n"
-    "urn:schemas-upnp-org:metadata-1-0/RCS/\r\n"
-    "http://www.upnp.org/schemas/av/rcs-event-v1-20060531.xsd\">\r\n"
-    "</Event>\r\n";
 
 constexpr uint32_t kRcsAllBits = kRcsMute | kRcsVolume | kRcsPreset;
 
@@ -150,7 +142,7 @@ namespace {
 
 bool BuildRcsNotifyResponse(bool initial, std::string *text) {
     IXML_Document *raw = nullptr;
-    if (ixmlParseBufferEx(kEventTemplate, &raw) != IXML_SUCCESS) {
+    if (ixmlParseBufferEx(kDlnaRcsEventTemplate, &raw) != IXML_SUCCESS) {
         DLNA_LOGE("Parsing the RenderingControl event template failed");
         return false;
     }

@@ -15,21 +15,13 @@
 
 #include "core/ixml_owners.h"
 #include "core/lifecycle.h"
+#include "core/rcs_event_template.h"
 #include "core/log.h"
 #include "rui/ruic_handle.h"
 
 namespace {
 
 constexpr int64_t kRcuEventPeriodMs = 180;
-
-const char kEventTemplate[] =
-    "<Event\r\n"
-    "xmlns=\"urn:schemas-upnp-org:metadata-1-0/RCS/\"\r\n"
-    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n"
-    "xsi:schemaLocation=\"\r\n"
-    "urn:schemas-upnp-org:metadata-1-0/RCS/\r\n"
-    "http://www.upnp.org/schemas/av/rcs-event-v1-20060531.xsd\">\r\n"
-    "</Event>\r\n";
 
 // Never reused, so a stale run never matches a later job. Advanced under
 // gRuicDataMutex.
@@ -50,7 +42,7 @@ bool AppendValElement(IXML_Document *doc, IXML_Element *parent, const char *name
 bool BuildNotifyResponse(bool initial, std::string *text) {
     const RuiRuicHdl &h = g_stRuiRuicHdl;
     IXML_Document *raw = nullptr;
-    if (ixmlParseBufferEx(kEventTemplate, &raw) != IXML_SUCCESS) return false;
+    if (ixmlParseBufferEx(kDlnaRcsEventTemplate, &raw) != IXML_SUCCESS) return false;
     DlnaXmlDoc doc(raw);
     auto *event = reinterpret_cast<IXML_Element *>(ixmlNode_getFirstChild(reinterpret_cast<IXML_Node *>(raw)));
     IXML_Element *instance = ixmlDocument_createElement(raw, "InstanceID");
