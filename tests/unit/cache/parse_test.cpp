@@ -238,6 +238,23 @@ TEST(CacheChange, SystemUpdateIdLastDelAndChangedClass) {
     DlnaDmcCacheFreeLastChange(&change);
     EXPECT_EQ(change.ulLastDelCount, 0u);
 
+    // A server that changed items of two classes lists both side by side.
+    const char *twoClasses =
+        "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">"
+        "<e:property><SystemUpdateID>40</SystemUpdateID></e:property>"
+        "<e:property><LastDel>&lt;objDel objID=\"369\" updateID=\"39\"/&gt;&lt;objDel objID=\"371\" "
+        "updateID=\"40\"/&gt;</LastDel></e:property>"
+        "<e:property><ChangedClass>&lt;objClass class=\"object.item.imageItem.photo\"/&gt;&lt;objClass "
+        "class=\"object.item.audioItem.musicTrack\"/&gt;</ChangedClass></e:property>"
+        "</e:propertyset>";
+    ASSERT_EQ(DlnaDmcCacheParseMeidaChange(twoClasses, &change), 0);
+    ASSERT_EQ(change.ulLastDelCount, 2u);
+    EXPECT_STREQ(change.ppcLastDelIds[1], "371");
+    ASSERT_EQ(change.ulChangedClassCount, 2u);
+    EXPECT_STREQ(change.ppcChangedClasses[0], "object.item.imageItem.photo");
+    EXPECT_STREQ(change.ppcChangedClasses[1], "object.item.audioItem.musicTrack");
+    DlnaDmcCacheFreeLastChange(&change);
+
     const char *empty = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"><e:property>"
                         "<SystemUpdateID>3</SystemUpdateID></e:property><e:property><LastDel></LastDel></e:property>"
                         "</e:propertyset>";
