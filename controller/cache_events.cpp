@@ -3,6 +3,7 @@
 // copy up to date. A server of this family tells what changed (LastDel,
 // and objectUpdateID ranges it can be searched by); one of another maker
 // is dropped and cached again, one re-cache per burst of events.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,8 @@
 #include "dlna_dmc.h"
 
 namespace {
+
+std::atomic<DlnaDmcCacheSearchFn> gPartSearch{nullptr};
 
 int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) {
     if (change.ulLastDelCount == 0) return 0;
@@ -40,8 +43,9 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
         DlnaString c = DlnaDmcCacheCounted(container), f = DlnaDmcCacheCounted(filter), s = DlnaDmcCacheCounted(sort), q = DlnaDmcCacheCounted(criteria);
         DlnaString result{nullptr, 0};
         uint32_t returned = 0, total = 0, updateId = 0;
-        int32_t ret = DlnaApiDmcSearch(deviceId, &c, index, kDlnaDmcCachePageSize, &f, &q, &s, &result, &returned,
-                                       &total, &updateId);
+        DlnaDmcCacheSearchFn search = gPartSearch.load();
+        int32_t ret = (search ? search : DlnaApiDmcSearch)(deviceId, &c, index, kDlnaDmcCachePageSize, &f, &q, &s,
+                                                           &result, &returned, &total, &updateId);
         if (ret != 0) {
             DLNA_LOGE("OUT  %s -> DlnaApiDmcSearch fail :iRet = %d \r\n", __func__, ret);
             return;
@@ -77,6 +81,8 @@ int32_t DlnaDmcCachePart(uint32_t deviceId, uint32_t oldId, uint32_t newId) {
     CacheByCriteria(deviceId, DlnaDmcCachePartCriteria(oldId, newId));
     return 0;
 }
+
+DlnaDmcCacheSearchFn DlnaDmcCacheSetPartSearch(DlnaDmcCacheSearchFn search) { return gPartSearch.exchange(search); }
 
 int32_t DlnaDmcCacheLastChangeProcess(uint32_t deviceId, const char *text, uint32_t) {
     if (!text) return DLNA_RET_INVALID_PARAM;
