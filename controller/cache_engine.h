@@ -104,6 +104,8 @@ DlnaDmcCacheJobState DlnaDmcCacheGetJobState(uint32_t deviceId);
 int32_t DlnaDmcCacheOtherDev(uint32_t deviceId);
 
 // ---- Caching jobs (cache_walk.cpp, cache_search_job.cpp) ----
+// The object id of a parsed entry, or nullptr.
+const char *DlnaDmcCacheObjectIdOf(const DlnaDmcCacheMediaInfo &entry);
 void DlnaDmcCacheThread(uint32_t deviceId);
 int32_t DlnaDmcCacheBrowseAll(uint32_t deviceId);
 int32_t DlnaDmcCacheBrowseByFolder(uint32_t deviceId, const DlnaString *objectId);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
@@ -29,10 +30,14 @@ int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) 
     return 0;
 }
 
-// Pages of one SearchCriteria from "0", stored as they come.
+// Pages of one SearchCriteria from "0", stored as they come. Paging ends
+// at TotalMatches, on an empty page, or after pages that list no object
+// this update had not listed yet (a server ignoring StartingIndex, or
+// lying counts).
 void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
     const std::string container = "0", filter = "*", sort = "dc:title";
-    uint32_t index = 0;
+    std::unordered_set<std::string> listed;
+    uint32_t index = 0, idlePages = 0;
     for (;;) {
         uint32_t thread = DLNA_CACHE_THREAD_TO_STOP;
         if (!DlnaDmcCacheGetThreadStatus(deviceId, &thread) || thread == DLNA_CACHE_THREAD_TO_STOP ||
@@ -57,6 +62,11 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
             DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
             return;
         }
+        bool progress = false;
+        for (uint32_t i = 0; i < page->ulCount; ++i) {
+            const char *objectId = DlnaDmcCacheObjectIdOf(page->pstMediaInfo[i]);
+            if (objectId && listed.insert(objectId).second) progress = true;
+        }
         ret = DlnaDmcCacheAddItemsByDeviceAndType(deviceId, page);
         DlnaDmcCacheFreeMediaInfoResult(&page);
         if (ret != 0) {
@@ -64,7 +74,8 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
             return;
         }
         index += returned;
-        if (returned == 0 || index >= total) return;
+        idlePages = progress ? 0 : idlePages + 1;
+        if (returned == 0 || index >= total || idlePages >= kDlnaDmcCacheMaxIdlePages) return;
     }
 }
 

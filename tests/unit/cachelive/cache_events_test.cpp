@@ -2,13 +2,14 @@
 // costs one re-cache, not one per event; the events of a server of this
 // family are applied one after the other, in the order they came.
 // The caching job's body and the partial update's Search are replaced by
-// recorders that the test holds and releases, so nothing here waits on time.
+// recorders that the test holds and releases: no step relies on timing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,8 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Polls until done() holds; fails the test after a bound that no correct
-// run comes near.
+// Polls until done() holds; false after a bound that no correct run comes
+// near.
 template <typename F>
 bool Eventually(F done) {
     const auto deadline = Clock::now() + std::chrono::seconds(20);
@@ -73,6 +74,7 @@ std::vector<uint32_t> g_bodies;        // device ids, one per caching body run
 std::vector<std::string> g_criteria;   // SearchCriteria of the partial updates
 std::string g_answer;                  // the Search's Result for the range in g_answerFor
 std::string g_answerFor;
+uint32_t g_answerTotal = 1;            // and the TotalMatches it claims
 
 // A caching job as DlnaDmcCacheThread runs one: a first request to the
 // server (the first job stops there, at the gate) before it takes the
@@ -102,7 +104,8 @@ int32_t RecordSearch(uint32_t, DlnaString *, uint32_t, uint32_t, DlnaString *, D
         if (hit) answer = g_answer;
     }
     if (first && g_searchGate) g_searchGate->Pass();
-    *returned = *total = hit ? 1 : 0;
+    *returned = hit ? 1 : 0;
+    *total = hit ? g_answerTotal : 0;
     *updateId = 0;
     result->pucBuf = reinterpret_cast<unsigned char *>(strdup(answer.c_str()));
     result->ulLen = static_cast<uint32_t>(answer.size());
@@ -139,6 +142,7 @@ protected:
         g_criteria.clear();
         g_answer.clear();
         g_answerFor.clear();
+        g_answerTotal = 1;
         DlnaDmcCacheSetJobBody(RecordBody);
         DlnaDmcCacheSetPartSearch(RecordSearch);
     }
@@ -278,6 +282,25 @@ TEST_F(ChangeEvents, EventsOfAFamilyServerApplyInTheirOrder) {
     ASSERT_EQ(DlnaDmcCacheGetCountByDevIdAndMediaType(id, DLNA_DMC_MEDIA_TYPE_AUDIO, &audio), 0);
     EXPECT_EQ(audio, 1u) << "deleted by the third event, back by the fourth";
     EXPECT_EQ(Bodies(), 0u) << "a server of this family is never walked again for its events";
+}
+
+// A server that answers the partial update with the same object whatever
+// the index, and a TotalMatches far beyond it: the update ends after pages
+// that list nothing new, and the server's next event is applied.
+TEST_F(ChangeEvents, PartialUpdateOfALyingServerEnds) {
+    const uint32_t id = AddServer(1, DLNA_CACHE_STATUS_COMPLETE);
+    g_answerFor = "upnp:objectUpdateID:[5,5]";
+    g_answer = Track("c");
+    g_answerTotal = 1000000;
+    Send(id, Event(5));
+    Send(id, Event(6));
+    ASSERT_TRUE(Eventually([&] { return Idle(id); }));
+    ASSERT_FALSE(g_criteria.empty());
+    EXPECT_EQ(g_criteria.back(), "upnp:objectUpdateID:[6,6]");
+    EXPECT_LE(g_criteria.size(), 2u + kDlnaDmcCacheMaxIdlePages) << "the first page and the pages that brought nothing";
+    uint32_t audio = 0;
+    ASSERT_EQ(DlnaDmcCacheGetCountByDevIdAndMediaType(id, DLNA_DMC_MEDIA_TYPE_AUDIO, &audio), 0);
+    EXPECT_EQ(audio, 1u);
 }
 
 // While a server of this family is being cached its LastDel is applied, no
