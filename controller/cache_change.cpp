@@ -32,17 +32,17 @@ bool CollectAttributes(IXML_Document *doc, const char *tag, const char *attribut
     return true;
 }
 
-bool ParseList(const char *text, bool wrap, const char *tag, const char *attribute, char ***out, uint32_t *count) {
+// Both lists are runs of sibling elements ("<objDel .../><objDel .../>"),
+// which parse only inside one root: a ChangedClass of two classes, as
+// servers of this family send it, must not make the whole event fail.
+bool ParseList(const char *text, const char *tag, const char *attribute, char ***out, uint32_t *count) {
     std::string buffer;
-    if (wrap) {
-        buffer.reserve(std::strlen(text) + 24);
-        buffer = "<objIDList>";
-        buffer += text;
-        buffer += "</objIDList>";
-        text = buffer.c_str();
-    }
+    buffer.reserve(std::strlen(text) + 24);
+    buffer = "<objIDList>";
+    buffer += text;
+    buffer += "</objIDList>";
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(text, &parsed) != IXML_SUCCESS || !parsed) {
+    if (ixmlParseBufferEx(buffer.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGE("ixmlParseBuffer pcLastDel fail \r\n");
         return false;
     }
@@ -72,13 +72,13 @@ int32_t DlnaDmcCacheParseMeidaChange(const char *propertySet, DlnaDmcCacheLastCh
     change->iSystemUpdateId = updateId ? static_cast<int32_t>(std::strtol(updateId, nullptr, 10)) : 0;
     const char *lastDel = DlnaDocumentGetChildElementValue(doc.get(), "LastDel");
     if (lastDel && *lastDel &&
-        !ParseList(lastDel, true, "objDel", "objID", &change->ppcLastDelIds, &change->ulLastDelCount)) {
+        !ParseList(lastDel, "objDel", "objID", &change->ppcLastDelIds, &change->ulLastDelCount)) {
         DlnaDmcCacheFreeLastChange(change);
         return 1;
     }
     const char *changed = DlnaDocumentGetChildElementValue(doc.get(), "ChangedClass");
     if (changed && *changed &&
-        !ParseList(changed, false, "objClass", "class", &change->ppcChangedClasses, &change->ulChangedClassCount)) {
+        !ParseList(changed, "objClass", "class", &change->ppcChangedClasses, &change->ulChangedClassCount)) {
         DlnaDmcCacheFreeLastChange(change);
         return 1;
     }

@@ -238,6 +238,22 @@ TEST(CacheChange, SystemUpdateIdLastDelAndChangedClass) {
     DlnaDmcCacheFreeLastChange(&change);
     EXPECT_EQ(change.ulLastDelCount, 0u);
 
+    // This family's servers list every class that changed since the last event.
+    const char *twoClasses =
+        "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">"
+        "<e:property><SystemUpdateID>13</SystemUpdateID></e:property>"
+        "<e:property><LastDel>&lt;objDel objID=\"7\" updateID=\"13\"/&gt;</LastDel></e:property>"
+        "<e:property><ChangedClass>&lt;objClass class=\"object.item.audioItem.musicTrack\"/&gt;"
+        "&lt;objClass class=\"object.item.imageItem.photo\"/&gt;</ChangedClass></e:property>"
+        "</e:propertyset>";
+    ASSERT_EQ(DlnaDmcCacheParseMeidaChange(twoClasses, &change), 0);
+    ASSERT_EQ(change.ulLastDelCount, 1u);
+    EXPECT_STREQ(change.ppcLastDelIds[0], "7");
+    ASSERT_EQ(change.ulChangedClassCount, 2u);
+    EXPECT_STREQ(change.ppcChangedClasses[0], "object.item.audioItem.musicTrack");
+    EXPECT_STREQ(change.ppcChangedClasses[1], "object.item.imageItem.photo");
+    DlnaDmcCacheFreeLastChange(&change);
+
     const char *empty = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"><e:property>"
                         "<SystemUpdateID>3</SystemUpdateID></e:property><e:property><LastDel></LastDel></e:property>"
                         "</e:propertyset>";
