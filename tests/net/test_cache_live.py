@@ -13,7 +13,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
@@ -47,18 +46,9 @@ def cached_type(obj):
 
 def make_tree(ns):
     """DIRS folders of tiny mp3 and jpg copies under /dev/shm."""
-    base = tempfile.mkdtemp(prefix="cachelive-", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-    if "/tmp" in base:
-        raise unittest.SkipTest("no media directory outside the scanner's filtered paths")
+    base = nh.media_samples(ns, "cachelive-")
     root = os.path.join(base, "share")
     os.makedirs(root)
-    samples = {"mp3": ["-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libmp3lame"],
-               "jpg": ["-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1"]}
-    for ext, args in samples.items():
-        made = ns.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + args +
-                      [os.path.join(base, "sample." + ext)], timeout=60)
-        if made.returncode != 0:
-            raise unittest.SkipTest("ffmpeg cannot make a sample: %s" % made.stderr[-300:])
     for d in range(DIRS):
         folder = os.path.join(root, "d%02d" % d, "inner") if d % 3 == 0 else os.path.join(root, "d%02d" % d)
         os.makedirs(folder)
