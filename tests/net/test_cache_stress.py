@@ -2,9 +2,10 @@
 added and removed, their ContentDirectory events raised) for a minute while
 four application threads of the controller's host read the cache in a loop
 (children, keyword searches, cache words, each read under the cache's read
-lock). One server shows this stack's product type (its events are applied
-in place: LastDel deletions, objectUpdateID fetches), the other shows
-another maker's (every burst of events drops and caches it anew).
+lock), from the servers' first caching on. One server shows this stack's
+product type (its events are applied in place: LastDel deletions,
+objectUpdateID fetches), the other shows another maker's (every burst of
+events drops and caches it anew).
 
 Then the other server leaves while it is read (its objects are purged) and
 comes back (it is tracked and cached anew).
@@ -226,8 +227,8 @@ class CacheUnderChanges(unittest.TestCase):
                     self.fail("%s: caches differ from their servers: %s" % (what, differ))
                 time.sleep(2)
 
-        wait_converged("first caching", 120)
         start_readers()
+        wait_converged("first caching", 120)
         started, changes, step = time.monotonic(), 0, 0
         statuses = {name: set() for name in SERVERS}
         while time.monotonic() - started < DURATION:
