@@ -9,7 +9,7 @@
 
 std::atomic<uint32_t> g_ulCurCacheCount{0};
 std::atomic<uint32_t> g_ulMaxCacheCount{0};
-std::shared_mutex gDBMutex;
+DlnaDmcDbMutex gDBMutex;
 std::recursive_mutex gMediaChangeCbkMutex;
 DlnaDmcMediaChangeCallback g_MediaChangeCallback = nullptr;
 
@@ -118,7 +118,7 @@ int32_t DlnaDmcCacheDelItemsByDevice(uint32_t deviceId, const char *const *objec
     auto db = DlnaDmcCacheDatabase();
     if (!db || !objectIds || count == 0 || deviceId == 0) return 0;
     const DlnaTableRow example = DeviceRow(db.get(), deviceId);
-    std::unique_lock<std::shared_mutex> lock(gDBMutex);
+    std::unique_lock<DlnaDmcDbMutex> lock(gDBMutex);
     try {
         for (uint32_t start = 0; start < count; start += kIdsPerDelete) {
             std::vector<DlnaBoundValue> ids;
@@ -144,7 +144,7 @@ int32_t DlnaDmcCacheDelContainerTable(uint32_t deviceId) {
     if (!db || deviceId == 0) return 0;  // 0 would match every server
     DlnaTableRow example = DeviceRow(db.get(), deviceId);
     example.SetInt(dmc_base::kMediaType, DLNA_DMC_MEDIA_TYPE_CONTAINER);
-    std::unique_lock<std::shared_mutex> lock(gDBMutex);
+    std::unique_lock<DlnaDmcDbMutex> lock(gDBMutex);
     DeleteBase(db.get(), example, nullptr);
     Recount(db.get());
     return 0;
@@ -153,12 +153,43 @@ int32_t DlnaDmcCacheDelContainerTable(uint32_t deviceId) {
 int32_t DlnaDmcCacheDelAllByDevice(uint32_t deviceId) {
     auto db = DlnaDmcCacheDatabase();
     if (db && deviceId != 0) {
-        std::unique_lock<std::shared_mutex> lock(gDBMutex);
+        std::unique_lock<DlnaDmcDbMutex> lock(gDBMutex);
         DeleteBase(db.get(), DeviceRow(db.get(), deviceId), nullptr);
         Recount(db.get());
     }
     DlnaDmcCacheNotifyMediaChange(deviceId, 0);
     return 0;
+}
+
+void DlnaDmcDbMutex::lock() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    ++writersWaiting_;
+    turn_.wait(hold, [this] { return !writing_ && readers_ == 0; });
+    --writersWaiting_;
+    writing_ = true;
+}
+
+void DlnaDmcDbMutex::unlock() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        writing_ = false;
+    }
+    turn_.notify_all();
+}
+
+void DlnaDmcDbMutex::lock_shared() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    turn_.wait(hold, [this] { return !writing_ && writersWaiting_ == 0; });
+    ++readers_;
+}
+
+void DlnaDmcDbMutex::unlock_shared() {
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        last = --readers_ == 0;
+    }
+    if (last) turn_.notify_all();
 }
 
 extern "C" void DlnaApiDmcCacheDbLock(void) { gDBMutex.lock_shared(); }

@@ -18,10 +18,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 
 #include "controller/cache_layout.h"
@@ -38,8 +38,27 @@ constexpr const char *kDlnaDmcCacheFileName = "dmc_cache.db";
 // cache holds (set by the cache start; 0 while it is stopped).
 extern std::atomic<uint32_t> g_ulCurCacheCount;
 extern std::atomic<uint32_t> g_ulMaxCacheCount;
-// The database's readers-writer lock.
-extern std::shared_mutex gDBMutex;
+// The database's readers-writer lock, with the members std::unique_lock
+// and std::shared_lock use. A writer that waits holds back the readers that
+// come after it: an application reads in a loop from several threads, each
+// read under the lock (and a read may go live to a server), so a lock that
+// let new readers pass a waiting writer would keep every job's pages and
+// every change event out for as long as the reading goes on.
+class DlnaDmcDbMutex {
+public:
+    void lock();
+    void unlock();
+    void lock_shared();
+    void unlock_shared();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable turn_;
+    uint32_t readers_ = 0;         // holding it for reading
+    uint32_t writersWaiting_ = 0;
+    bool writing_ = false;
+};
+extern DlnaDmcDbMutex gDBMutex;
 
 // The media-change listener (device id, 0), guarded by gMediaChangeCbkMutex;
 // called together with controller slot 11 after each change.

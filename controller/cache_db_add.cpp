@@ -112,7 +112,7 @@ int32_t DlnaDmcCacheAddItemsByDeviceAndType(uint32_t deviceId, const DlnaDmcCach
     bool full = false;
     int32_t ret = 0;
     {
-        std::unique_lock<std::shared_mutex> lock(gDBMutex);
+        std::unique_lock<DlnaDmcDbMutex> lock(gDBMutex);
         if (DlnaStartTransaction(db.get()) != 0) return 1;
         uint32_t added = 0;
         try {

@@ -60,6 +60,9 @@ bool DlnaDmcCacheGetThreadStatus(uint32_t deviceId, uint32_t *out);
 bool DlnaDmcCacheSetThreadStatus(uint32_t deviceId, uint32_t value);
 bool DlnaDmcCacheGetCacheAction(uint32_t deviceId, uint32_t *out);
 bool DlnaDmcCacheSetCacheAction(uint32_t deviceId, uint32_t value);
+// A failed job: status 2 (the next read queues a job) and the action
+// undecided (that job asks for the search capabilities again).
+bool DlnaDmcCacheMarkToCacheAgain(uint32_t deviceId);
 // Takes the server's job: under the content lock, sets the job ON when it
 // is OFF; asks a running job to stop (TO_STOP) and waits (bounded) until it
 // ended. false when the controller stops, the server goes or the wait ends.

@@ -3,7 +3,10 @@
 // every type shows early results. A type starts at the count of its
 // objects already cached (a restarted job resumes there) and then follows
 // the server's own index; it is done at TotalMatches, on an empty page,
-// after pages that store nothing new, or when a page fails.
+// after pages that store nothing new, or when a page fails. A job none of
+// whose requests was answered (the server stopped answering, or refuses
+// every search) ends like a failed walk: to be cached again, the search
+// capabilities asked anew.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,7 +126,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
     TypeWalk walks[kTypes];
     for (size_t i = 0; i < kTypes; ++i) walks[i].mediaType = kSearchOrder[i];
     int32_t last = 0;
-    bool full = false, stopped = false, pending = true;
+    bool full = false, stopped = false, pending = true, answered = false;
     while (pending && !full && !stopped && !gbToStopDmc.load()) {
         for (TypeWalk &walk : walks) {
             if (!walk.pending) continue;
@@ -134,6 +137,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
                 break;
             }
             PageEnd end = SearchPage(deviceId, &walk, &last);
+            answered = answered || last == 0 || end == PageEnd::Full;
             if (end != PageEnd::More) walk.pending = false;
             if (end == PageEnd::Full) {
                 full = true;
@@ -146,6 +150,9 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
     }
     if (full) {
         DLNA_LOGW("DLNA_DMC_CACHE_NOT_SPACE_LEFT. \r\n");
+    } else if (!answered && !stopped && !gbToStopDmc.load()) {
+        DLNA_LOGE("DlnaDmcCacheSearchData: no search of device %u answered\r\n", deviceId);
+        DlnaDmcCacheMarkToCacheAgain(deviceId);
     } else if (!stopped && !gbToStopDmc.load()) {
         uint32_t status = DLNA_CACHE_STATUS_NONE;
         if (DlnaDmcCacheGetCacheStatus(deviceId, &status)) {

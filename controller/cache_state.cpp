@@ -50,6 +50,13 @@ bool DlnaDmcCacheSetThreadStatus(uint32_t id, uint32_t v) { return Set(id, &Dlna
 bool DlnaDmcCacheGetCacheAction(uint32_t id, uint32_t *out) { return Get(id, &DlnaPeerDev::enCacheActionType, out); }
 bool DlnaDmcCacheSetCacheAction(uint32_t id, uint32_t v) { return Set(id, &DlnaPeerDev::enCacheActionType, v); }
 
+bool DlnaDmcCacheMarkToCacheAgain(uint32_t deviceId) {
+    return WithServer(deviceId, [](DlnaPeerDev &dev) {
+        dev.enCacheActionType = DLNA_CACHE_ACTION_TYPE_UNDECIDED;
+        dev.enCacheStatus = DLNA_CACHE_STATUS_NEED_CACHE;
+    });
+}
+
 bool DlnaDmcCacheClaimJob(uint32_t deviceId) {
     const auto deadline = std::chrono::steady_clock::now() + kHandOverWait;
     bool logged = false;

@@ -126,8 +126,7 @@ int32_t DlnaDmcCacheBrowseAll(uint32_t deviceId) {
     } else {
         DLNA_LOGE("DlnaDmcCacheBrowseByFolder fail. \r\n");
         DlnaDmcCacheDelAllByDevice(deviceId);
-        DlnaDmcCacheSetCacheAction(deviceId, DLNA_CACHE_ACTION_TYPE_UNDECIDED);
-        DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_NEED_CACHE);
+        DlnaDmcCacheMarkToCacheAgain(deviceId);
     }
     DlnaDmcCacheSetThreadStatus(deviceId, DLNA_CACHE_THREAD_OFF);
     return ret;

@@ -96,7 +96,8 @@ int32_t DlnaDmcInit() {
         g_stDlnaDmcHdl.stPeers.iClientHandle = client;
         g_stDlnaDmcHdl.bIsRunning = 1;
     }
-    if (DlnaDmcDiscoveryStart() != DLNA_RET_SUCCESS) return DLNA_RET_FAILURE;
+    // The cache first: a server tracked as soon as discovery runs queues its
+    // caching job, which a cache without its pool or not yet running drops.
     if (gbUseCache.load()) {
         ret = DlnaDmcCacheInit(&g_stCacheConfig);
         if (ret != DLNA_RET_SUCCESS) {
@@ -104,6 +105,7 @@ int32_t DlnaDmcInit() {
             return DLNA_RET_FAILURE;
         }
     }
+    if (DlnaDmcDiscoveryStart() != DLNA_RET_SUCCESS) return DLNA_RET_FAILURE;
     gbToStopDmc = 0;
     return DLNA_RET_SUCCESS;
 }

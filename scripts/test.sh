@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test, in stages:
 #   plain  every test in the plain build (BUILD_DIR, default build)
 #   asan   unit and network tests with AddressSanitizer + UBSan (BUILD_DIR-asan)
-#   tsan   unit tests with ThreadSanitizer, network tests too with TSAN_NET=1 (BUILD_DIR-tsan)
+#   tsan   unit and stress tests with ThreadSanitizer, every network test with TSAN_NET=1 (BUILD_DIR-tsan)
 #   fuzz   every fuzz target for DLNA_FUZZ_SECONDS (default 20) each (BUILD_DIR-fuzz, clang)
 #   scripts/test.sh                (as root on a fresh Debian 12 machine; all stages)
 #   STAGES="plain tsan" scripts/test.sh
@@ -50,11 +50,15 @@ SANITIZER_SKIP="${SANITIZER_SKIP:-^CacheParse.HostilePagesGetABoundedResultOrAnE
 # restart (TSan).
 NET_SKIP_ASAN="${NET_SKIP_ASAN:-^net_test_renderer\$}"
 NET_SKIP_TSAN="${NET_SKIP_TSAN:-^net_test_(renderer|controller_cds_calls)\$}"
-sanitized() {  # suffix, DLNA_SANITIZE value, network tests to skip
+sanitized() {  # suffix, DLNA_SANITIZE value, network tests to skip ("none": the stress tests only)
   local dir="$base-$1"
   BUILD_DIR="$dir" CMAKE_ARGS="-DDLNA_SANITIZE=$2" scripts/build.sh &&
     run_ctest "$dir" -L unit -E "$SANITIZER_SKIP" -j"$jobs" || return 1
-    [ "$3" = none ] || run_ctest "$dir" -L net -E "$3" -j4
+  if [ "$3" = none ]; then
+    run_ctest "$dir" -L stress
+  else
+    run_ctest "$dir" -L net -E "$3" -j4
+  fi
 }
 
 fuzz() {
@@ -70,9 +74,10 @@ for s in $stages; do
   case "$s" in
     plain) stage plain plain ;;
     asan) stage asan sanitized asan address "$NET_SKIP_ASAN" ;;
-    # The concurrency tests are the unit tests; the network suite under
-    # ThreadSanitizer (TSAN_NET=1) still meets reports that lose their
-    # earlier stack in the SDK's threads under load.
+    # The concurrency tests are the unit tests and the stress tests (label
+    # stress: the cache read in a loop while two servers change); the whole
+    # network suite under ThreadSanitizer (TSAN_NET=1) still meets reports
+    # that lose their earlier stack in the SDK's threads under load.
     tsan) stage tsan sanitized tsan thread "$([ "${TSAN_NET:-0}" = 1 ] && echo "$NET_SKIP_TSAN" || echo none)" ;;
     fuzz) stage fuzz fuzz ;;
     *) echo "unknown stage $s" >&2; failed+=("$s") ;;

@@ -135,8 +135,7 @@ class CacheOfRealServers(unittest.TestCase):
 
         # rygel offers ContentDirectory:3 only, which the controller's calls
         # (ContentDirectory:1, matched exactly) do not reach: its job only
-        # has to end, as a failed browse job (2) or a search job whose pages
-        # all failed (4).
+        # has to end, failed (2) or complete (4).
         cached = [av_peers.MINIDLNA_NAME, av_peers.GERBERA_NAME, CYCLE_NAME]
 
         def complete():

@@ -49,7 +49,8 @@ def parse(result):
 
     def record(kind, o):
         found.append({"kind": kind, "id": o.get_id(), "parent": o.get_parent_id(), "title": o.get_title(),
-                      "class": o.get_upnp_class(), "res": [resource(r) for r in o.get_resources()]})
+                      "class": o.get_upnp_class(), "res": [resource(r) for r in o.get_resources()],
+                      "ref": o.get_ref_id() if kind == "item" else None})
 
     parser = GUPnPAV.DIDLLiteParser()
     parser.connect("container-available", lambda _p, c: record("container", c))

@@ -25,6 +25,20 @@ Scenarios:
             one with empty pages and a TotalMatches of 1000, one that
             answers the same full page whatever the StartingIndex. Each
             Browse is printed as {"browse": ObjectID, "start": index}.
+  searchjob-MODE
+            MediaServer "Crafted Search MODE" whose SearchCaps name
+            upnp:class, with a small tree (folders music and photos, three
+            audio items, two images) that Browse and Search (by class,
+            derivedfrom) answer. MODE says which Search requests answer the
+            UPnP fault 720: "all" the first seven (one whole caching job),
+            "first" the first one, "last" those of EPG items, "none" none.
+  slow      MediaServer "Crafted Slow" with empty SearchCaps, 30 folders of 4
+            audio items, that answers every Browse and Search after
+            SLOW_SECONDS; Search also takes the keyword form
+            upnp:Keywords="K" (items whose title contains K).
+Browse and Search of these content servers are printed as {"device",
+"action", "object" (ObjectID or SearchCriteria), "start", "count", "sort",
+"ids" (the objects answered, or null for a fault)}.
 """
 
 import json
@@ -42,6 +56,7 @@ SCENARIOS = sys.argv[3].split(",")
 SSDP = ("239.255.255.250", 1900)
 MAX_AGE = 1800
 STALL_SECONDS = 6
+SLOW_SECONDS = 0.3
 
 CDS = "urn:schemas-upnp-org:service:ContentDirectory:1"
 CMS = "urn:schemas-upnp-org:service:ConnectionManager:1"
@@ -121,11 +136,118 @@ def scenario(name):
         text = root(device("urn:schemas-upnp-org:device:InternetGatewayDevice:1", "uuid:crafted-router",
                            "Crafted Router", [service("gw/cms", CMS)], inner))
         return [("uuid:crafted-router", "urn:schemas-upnp-org:device:InternetGatewayDevice:1", text, ())]
+    if name.startswith("searchjob-") or name == "slow":
+        prefix = name
+        title = "Crafted Slow" if name == "slow" else "Crafted Search " + name.split("-", 1)[1]
+        udn = "uuid:crafted-" + name
+        CONTENT[prefix] = ContentServer(name)
+        text = root(device(MS, udn, title, [service(prefix + "/cds", CDS), service(prefix + "/cms", CMS)]))
+        return [(udn, MS, text, ())]
     if name == "hostile":
         text = root(device(MS, "uuid:crafted-hostile", "Crafted Hostile",
                            [service("ho/cds", CDS), service("ho/cms", CMS)]))
         return [("uuid:crafted-hostile", MS, text, ())]
     raise SystemExit("unknown scenario " + name)
+
+
+FOLDER = "object.container.storageFolder"
+AUDIO = "object.item.audioItem.musicTrack"
+IMAGE = "object.item.imageItem.photo"
+# Search requests of one caching job of a searchjob server (one per class).
+SEARCH_JOB_REQUESTS = 7
+
+
+class ContentServer:
+    """The tree and the failures of one content server scenario."""
+
+    def __init__(self, name):
+        self.name = name
+        self.mode = name.split("-", 1)[1] if name.startswith("searchjob-") else None
+        self.slow = name == "slow"
+        self.caps = "" if self.slow else "upnp:class"
+        self.searches = 0
+        self.lock = threading.Lock()
+        self.objects = {}  # id -> (parent, title, class), in listing order
+        if self.slow:
+            for f in range(30):
+                folder = "c%02d" % f
+                self.objects[folder] = ("0", folder, FOLDER)
+                for i in range(4):
+                    self.objects["%s-i%d" % (folder, i)] = (folder, "%s-item%d" % (folder, i), AUDIO)
+        else:
+            self.objects.update({"music": ("0", "music", FOLDER), "photos": ("0", "photos", FOLDER)})
+            for i in range(3):
+                self.objects["a%d" % i] = ("music", "song %d" % i, AUDIO)
+            for i in range(2):
+                self.objects["p%d" % i] = ("photos", "photo %d" % i, IMAGE)
+
+    def didl(self, oid):
+        parent, title, cls = self.objects[oid]
+        if cls == FOLDER:
+            count = sum(1 for p, _, _ in self.objects.values() if p == oid)
+            return ('<container id="%s" parentID="%s" restricted="1" childCount="%d"><dc:title>%s</dc:title>'
+                    '<upnp:class>%s</upnp:class></container>' % (oid, parent, count, title, cls))
+        mime = "audio/mpeg" if cls == AUDIO else "image/jpeg"
+        return ('<item id="%s" parentID="%s" restricted="1"><dc:title>%s</dc:title><upnp:class>%s</upnp:class>'
+                '<res protocolInfo="http-get:*:%s:*">http://%s:%d/media/%s</res></item>'
+                % (oid, parent, title, cls, mime, ADDRESS, PORT, oid))
+
+    def fails(self, criteria):
+        with self.lock:
+            self.searches += 1
+            n = self.searches
+        return ((self.mode == "all" and n <= SEARCH_JOB_REQUESTS) or (self.mode == "first" and n == 1) or
+                (self.mode == "last" and "epgItem" in criteria))
+
+    def matches(self, criteria):
+        cls = re.search(r'upnp:class derivedfrom "([^"]*)"', criteria)
+        if cls:
+            return [o for o, (_, _, c) in self.objects.items() if c == cls.group(1) or c.startswith(cls.group(1) + ".")]
+        keyword = re.search(r'upnp:Keywords="([^"]*)"', criteria)
+        if keyword:
+            return [o for o, (_, t, c) in self.objects.items() if c != FOLDER and keyword.group(1) in t]
+        return None
+
+    def answer(self, action, request):
+        """(SOAP body of the answer, or None for the fault 720)."""
+        def arg(name, default=""):
+            m = re.search(r"<%s>([^<]*)</%s>" % (name, name), request)
+            return m.group(1).replace("&quot;", '"').replace("&amp;", "&") if m else default
+        if action == "GetSearchCapabilities":
+            return "<SearchCaps>%s</SearchCaps>" % self.caps
+        if action == "GetSortCapabilities":
+            return "<SortCaps>dc:title</SortCaps>"
+        if action == "GetSystemUpdateID":
+            return "<Id>1</Id>"
+        if action not in ("Browse", "Search"):
+            return "<Path>%s</Path>" % action
+        if self.slow:
+            time.sleep(SLOW_SECONDS)
+        start, count = int(arg("StartingIndex", "0")), int(arg("RequestedCount", "0"))
+        if action == "Browse":
+            oid = arg("ObjectID")
+            if arg("BrowseFlag") == "BrowseMetadata":
+                found = [oid] if oid in self.objects else []
+            else:
+                found = [o for o, (p, _, _) in self.objects.items() if p == oid]
+        else:
+            oid = arg("SearchCriteria")
+            found = None if self.fails(oid) else self.matches(oid)
+        page = None if found is None else found[start:start + count if count else None]
+        emit({"device": self.name, "action": action, "object": oid, "start": start, "count": count,
+              "sort": arg("SortCriteria"), "ids": page})
+        if page is None:
+            return None
+        didl = ('<DIDL-Lite xmlns="urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/" '
+                'xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:upnp="urn:schemas-upnp-org:metadata-1-0/upnp/">'
+                '%s</DIDL-Lite>' % "".join(self.didl(o) for o in page))
+        escaped = didl.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+        return ("<Result>%s</Result><NumberReturned>%d</NumberReturned><TotalMatches>%d</TotalMatches>"
+                "<UpdateID>1</UpdateID>" % (escaped, len(page), len(found)))
+
+
+# prefix of the control path -> ContentServer
+CONTENT = {}
 
 
 def didl_container(oid, parent):
@@ -226,20 +348,30 @@ class Handler(BaseHTTPRequestHandler):
         stype, _, action = soap_action.partition("#")
         if action == "Stall":
             time.sleep(STALL_SECONDS)
+        content = CONTENT.get(self.path.split("/")[1]) if self.path.endswith("/cds/control") else None
         if action == "Fail":
-            body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
-                    's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body><s:Fault>'
-                    '<faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>'
-                    '<UPnPError xmlns="urn:schemas-upnp-org:control-1-0"><errorCode>718</errorCode>'
-                    '<errorDescription>Crafted fault</errorDescription></UPnPError></detail></s:Fault>'
-                    '</s:Body></s:Envelope>')
-            return self.answer(500, body.encode())
+            return self.fault(718)
+        if content:
+            out = content.answer(action, request)
+            if out is None:
+                return self.fault(720)
+        elif action == "Browse" and self.path.startswith("/ho/"):
+            out = browse_answer(request)
+        else:
+            out = "<Path>%s</Path>" % self.path
         body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
                 's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body>'
-                '<u:%sResponse xmlns:u="%s">%s</u:%sResponse></s:Body></s:Envelope>'
-                % (action, stype, browse_answer(request) if action == "Browse" and self.path.startswith("/ho/")
-                   else "<Path>%s</Path>" % self.path, action))
+                '<u:%sResponse xmlns:u="%s">%s</u:%sResponse></s:Body></s:Envelope>' % (action, stype, out, action))
         return self.answer(200, body.encode())
+
+    def fault(self, code):
+        body = ('<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/" '
+                's:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/"><s:Body><s:Fault>'
+                '<faultcode>s:Client</faultcode><faultstring>UPnPError</faultstring><detail>'
+                '<UPnPError xmlns="urn:schemas-upnp-org:control-1-0"><errorCode>%d</errorCode>'
+                '<errorDescription>Crafted fault</errorDescription></UPnPError></detail></s:Fault>'
+                '</s:Body></s:Envelope>' % code)
+        return self.answer(500, body.encode())
 
     def do_SUBSCRIBE(self):
         self.answer(200, extra=(("SID", "uuid:crafted-sid-%d" % time.monotonic_ns()),

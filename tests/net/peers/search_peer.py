@@ -6,6 +6,8 @@
       request, Filter "*", sorted by title. Every page is parsed with
       GUPnPAV's DIDL-Lite parser; the answer lists the objects and each
       page's NumberReturned, objects parsed and TotalMatches.
+  search_peer.py search-udn IFACE UDN CRITERIA PAGE SECONDS
+      The same of the server with that UDN ("uuid:...").
 """
 
 import json
@@ -44,6 +46,8 @@ def main(argv):
     cmd, iface = argv[1], argv[2]
     if cmd == "search":
         out = with_server(iface, float(argv[5]), lambda p: search(p, argv[3], int(argv[4])))
+    elif cmd == "search-udn":
+        out = with_server(iface, float(argv[6]), lambda p: search(p, argv[4], int(argv[5])), udn=argv[3])
     else:
         raise SystemExit("unknown command " + cmd)
     print(json.dumps(out))

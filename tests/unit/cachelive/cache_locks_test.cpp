@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
@@ -57,6 +59,36 @@ TEST_F(CacheRunning, DeviceDownUnderTheContentLockDoesNotWaitForAReader) {
     while (DlnaDmcCacheRunningJobs() != 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(DlnaDmcCacheRunningJobs(), 0u);
+}
+
+// Application threads that read in a loop, each read under the read lock,
+// hold it without a gap between them: a writer (a job's page, a change
+// event, a purge) must still get its turn, and the readers go on after it.
+TEST_F(CacheRunning, ReadersInALoopDoNotKeepAWriterOut) {
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> reads{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 3; ++i)
+        readers.emplace_back([&, i] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(i));
+            while (!stop) {
+                DlnaApiDmcCacheDbLock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+                DlnaApiDmcCacheDbUnLock();
+                ++reads;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto purge = std::async(std::launch::async, [] { return DlnaDmcCacheDelAllByDevice(7); });
+    const bool written = purge.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    const uint64_t before = reads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const uint64_t after = reads;
+    stop = true;
+    for (std::thread &t : readers) t.join();
+    EXPECT_TRUE(written) << "the writer waited for readers that kept coming";
+    EXPECT_EQ(purge.get(), 0);
+    EXPECT_GT(after, before) << "the readers go on after the writer";
 }
 
 TEST_F(CacheRunning, LimitFollowsTheSpaceAndTheStopClearsIt) {
