@@ -51,10 +51,11 @@ print(json.dumps({"statuses": statuses, "live_latency": latency}))
 '''
 
 
-def firewall_callbacks(ns, first_port, count):
-    """Drops the server's TCP to those callback ports (its SYNs go unanswered)."""
+def firewall_callbacks(ns, peer, first_port, count):
+    """Drops the server's TCP to those callback ports of the peer (its SYNs
+    go unanswered); the server's own ports may fall in the same range."""
     rules = ("table inet vanished {\n chain out {\n  type filter hook output priority 0;\n"
-             "  tcp dport %d-%d drop\n }\n}\n" % (first_port, first_port + count - 1))
+             "  ip daddr %s tcp dport %d-%d drop\n }\n}\n" % (peer, first_port, first_port + count - 1))
     res = ns.run(["nft", "-f", "-"], input=rules)
     if res.returncode != 0:
         raise AssertionError("nft: %s" % res.stderr)
@@ -65,7 +66,7 @@ class VanishedSubscribers(unittest.TestCase):
         with nh.Lab() as lab:
             a, b = lab.pair()
             if not silent:
-                firewall_callbacks(a, DEAD_PORT, count)
+                firewall_callbacks(a, b.address, DEAD_PORT, count)
             host = lab.host(a, "--mode", "1", "--app-dir", lab.tmpdir("app"))
             out = b.python(SUBSCRIBERS, host.address, str(host.port), b.address, str(DEAD_PORT), str(LIVE_PORT),
                            str(count), "20", "1" if silent else "0", timeout=60)
