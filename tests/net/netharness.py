@@ -36,6 +36,12 @@ SOURCE_DIR = os.environ.get("DLNA_SOURCE_DIR") or os.path.join(
 HOST_PROGRAM = os.path.join(BUILD_DIR, "tools", "dlna-host")
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-gi
 PEERS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers")
+# A sanitizer build (DLNA_SANITIZE, set by CTest) runs several times slower:
+# an upper bound on a latency that one stall of a loaded machine exceeds is
+# multiplied by this there. Bounds that tell two behaviours apart (at once
+# or at the next eventing run) are not scaled.
+SANITIZED = os.environ.get("DLNA_SANITIZE", "OFF").upper() not in ("", "OFF", "0", "FALSE")
+SLOWDOWN = 3.0 if SANITIZED else 1.0
 
 
 def require_root():
