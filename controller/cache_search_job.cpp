@@ -119,6 +119,8 @@ int32_t DlnaDmcCacheGetSearchCriteria(uint32_t mediaType, DlnaString *out) {
 
 int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
     if (!DlnaDmcCacheClaimJob(deviceId)) return DLNA_RET_FAILURE;
+    // The job this one took over may have undecided the action on its way out.
+    DlnaDmcCacheSetCacheAction(deviceId, DLNA_CACHE_ACTION_TYPE_SEARCH);
     uint32_t startStatus = DLNA_CACHE_STATUS_NONE;
     DlnaDmcCacheGetCacheStatus(deviceId, &startStatus);
     if (startStatus == DLNA_CACHE_STATUS_NEED_CACHE) DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_ONLINE);

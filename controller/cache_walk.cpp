@@ -115,6 +115,8 @@ int32_t DlnaDmcCacheBrowseByFolder(uint32_t deviceId, const DlnaString *objectId
 
 int32_t DlnaDmcCacheBrowseAll(uint32_t deviceId) {
     if (!DlnaDmcCacheClaimJob(deviceId)) return DLNA_RET_FAILURE;
+    // The job this one took over may have undecided the action on its way out.
+    DlnaDmcCacheSetCacheAction(deviceId, DLNA_CACHE_ACTION_TYPE_BROWSE);
     DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_ONLINE);
     const std::string root = "0";
     DlnaString id = DlnaDmcCacheCounted(root);

@@ -246,7 +246,7 @@ void DlnaBrowseDropAndSearch(const DlnaBrowseOwner &owner, DlnaPeerDev *dev) {
     owner.remove(DlnaUdnUuid(udn.c_str()));
     // The search sends its packets with pauses between them: not under the lock.
     DlnaDmcDefer([client, udn, id] {
-        int ret = UpnpSearchAsync(client, kSearchMx, udn.c_str(), PackId(id));
+        int ret = sdk::UpnpSearchAsync(client, kSearchMx, udn.c_str(), PackId(id));
         if (ret != UPNP_E_SUCCESS)
             DLNA_LOGE("Device Search failed with return error code = %d,Device UDN : %s", ret, udn.c_str());
     });

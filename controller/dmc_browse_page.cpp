@@ -2,7 +2,6 @@
 #include <cstring>
 #include <string>
 
-#include "controller/dmc_deferred.h"
 #include "controller/dmc_handle.h"
 #include "core/log.h"
 
@@ -14,8 +13,10 @@ void DlnaCtrlPointBrowseResultIndToUser(DlnaPeerDev *server, const char *text) {
         DlnaBrowseResultInfo info{server->bFirstPage, server->containers.empty() ? 1u : 0u};
         server->bFirstPage = 0;
         const uint32_t id = server->ulDeviceId;
-        // The page reaches the application once the content lock is released.
-        DlnaDmcDefer([id, info, page = std::string(text)]() mutable {
+        // The page reaches the application once the content lock is
+        // released, after the walk's earlier pages (their answers came on
+        // other threads, whose delivery may not have run yet).
+        DlnaDmcRaise([id, info, page = std::string(text)]() mutable {
             DlnaDmcBrowseResultInd slot = DlnaDmcCurrentSlot(&DlnaDmcIndHdl::pFnDlnaDmcBrowseResultInd);
             if (!slot) return;
             int32_t ret = slot(id, page.c_str(), static_cast<uint32_t>(page.size()), &info);

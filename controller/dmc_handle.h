@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "core/peer_description.h"
@@ -144,6 +145,11 @@ public:
     DlnaDmcIndicationScope(const DlnaDmcIndicationScope &) = delete;
     DlnaDmcIndicationScope &operator=(const DlnaDmcIndicationScope &) = delete;
 };
+// Queues an indication decided under the content lock (at once outside a
+// scope). Work that must reach the application in the order decided goes
+// here rather than to the thread's own deferred list: pages of one walk are
+// decided on different SDK threads, one after the other.
+void DlnaDmcRaise(std::function<void()> indication);
 // Delivers what waits, in order, one indication at a time process-wide;
 // returns at once while another thread delivers. Call without locks.
 void DlnaDmcDeliverIndications();

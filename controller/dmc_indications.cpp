@@ -1,5 +1,5 @@
-// Device-up and device-down indications, raised after the content lock is
-// released.
+// Device-up and device-down indications and the automatic browse's pages,
+// raised after the content lock is released.
 //
 // They are decided under gGetContentMutex (a device enters or leaves the
 // peer list), and an application that calls the stack from them (an action
@@ -52,15 +52,6 @@ void DeliverDeviceDown(uint32_t deviceId) {
     if (ret != 0) DLNA_LOGW("DLNA_DMP_DEVICE_DOWN_IND Return Failure ,Ret code = %d", ret);
 }
 
-void Raise(std::function<void()> indication) {
-    if (t_scopes == 0) {
-        indication();
-        return;
-    }
-    std::lock_guard<std::mutex> lock(g_queueMutex);
-    g_queue.push_back(std::move(indication));
-}
-
 std::string Copy(const DlnaString *s) {
     return s && s->pucBuf ? std::string(reinterpret_cast<const char *>(s->pucBuf), s->ulLen) : std::string();
 }
@@ -71,6 +62,15 @@ DlnaDmcIndicationScope::DlnaDmcIndicationScope() { ++t_scopes; }
 
 DlnaDmcIndicationScope::~DlnaDmcIndicationScope() {
     if (--t_scopes == 0) DlnaDmcDeliverIndications();
+}
+
+void DlnaDmcRaise(std::function<void()> indication) {
+    if (t_scopes == 0) {
+        indication();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(g_queueMutex);
+    g_queue.push_back(std::move(indication));
 }
 
 void DlnaDmcDeliverIndications() {
@@ -101,9 +101,9 @@ void DlnaDmcRaiseDeviceUp(const DlnaPeerDev &dev, const DlnaDeviceInfo *info) {
                 info && info->pstUDN,
                 info ? info->iMakerProductType : 0,
                 info ? info->iVersionCompare : 0};
-    Raise(std::move(up));
+    DlnaDmcRaise(std::move(up));
 }
 
 void DlnaDmcDeviceDownInd(uint32_t deviceId) {
-    Raise([deviceId] { DeliverDeviceDown(deviceId); });
+    DlnaDmcRaise([deviceId] { DeliverDeviceDown(deviceId); });
 }

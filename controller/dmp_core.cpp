@@ -58,7 +58,7 @@ void ProcessAutoRenewalFail(const UpnpEventSubscribe *event) {
     DlnaDevDel(&gDlnaDevList, DlnaUdnUuid(udn.c_str()));
     DlnaClientDelDevByUDNFromList(&g_stDlnaDmpHdl.stServers, DlnaUdnUuid(udn.c_str()));
     DlnaDmcDefer([client, udn, id] {
-        int ret = UpnpSearchAsync(client, kSearchMx, udn.c_str(), PackId(id));
+        int ret = sdk::UpnpSearchAsync(client, kSearchMx, udn.c_str(), PackId(id));
         if (ret != UPNP_E_SUCCESS)
             DLNA_LOGE("Device Search failed with return error code = %d,Device UDN : %s ", ret, udn.c_str());
     });

@@ -246,7 +246,7 @@ extern "C" int32_t UpnpRuicResendAdvertisement(int32_t deviceHandle) {
 }
 
 extern "C" int32_t UpnpRuicCPReSearchAsync(int32_t clientHandle) {
-    int ret = UpnpSearchAsync(clientHandle, kSearchMx, "urn:schemas-upnp-org:device:RemoteUIClientDevice:1", nullptr);
+    int ret = sdk::UpnpSearchAsync(clientHandle, kSearchMx, "urn:schemas-upnp-org:device:RemoteUIClientDevice:1", nullptr);
     if (ret != UPNP_E_SUCCESS) DLNA_LOGE("Sending Search request For RUIC failed with return code: %d", ret);
     return ret;
 }

@@ -2,7 +2,7 @@
 # Installs what is missing, builds, and runs every test, in stages:
 #   plain  every test in the plain build (BUILD_DIR, default build)
 #   asan   unit and network tests with AddressSanitizer + UBSan (BUILD_DIR-asan)
-#   tsan   unit and stress tests with ThreadSanitizer, every network test with TSAN_NET=1 (BUILD_DIR-tsan)
+#   tsan   unit and network tests with ThreadSanitizer (BUILD_DIR-tsan; TSAN_NET=0: unit only)
 #   fuzz   every fuzz target for DLNA_FUZZ_SECONDS (default 20) each (BUILD_DIR-fuzz, clang)
 #   scripts/test.sh                (as root on a fresh Debian 12 machine; all stages)
 #   STAGES="plain tsan" scripts/test.sh
@@ -41,24 +41,21 @@ plain() {
 
 # Sanitizer builds: unit tests in parallel, network tests a few at a time
 # (each starts several processes that run slower under a sanitizer).
-# SANITIZER_SKIP: tests left to the plain stage, too slow under a sanitizer
-# (the SDK's parser over a 10 MB text takes minutes there).
-SANITIZER_SKIP="${SANITIZER_SKIP:-^CacheParse.HostilePagesGetABoundedResultOrAnError\$}"
-# Network tests that do not pass under a sanitizer yet (run in the plain
-# stage): timing bounds that the slower build misses (renderer's large
-# metadata), and a report whose earlier access lost its stack after an SDK
-# restart (TSan).
-NET_SKIP_ASAN="${NET_SKIP_ASAN:-^net_test_renderer\$}"
-NET_SKIP_TSAN="${NET_SKIP_TSAN:-^net_test_(renderer|controller_cds_calls)\$}"
-sanitized() {  # suffix, DLNA_SANITIZE value, network tests to skip ("none": the stress tests only)
+# SANITIZER_SKIP: unit tests left to the plain stage; NET_SKIP_ASAN and
+# NET_SKIP_TSAN: network tests left to it (ctest -E regular expressions,
+# empty for none). None is left out today.
+SANITIZER_SKIP="${SANITIZER_SKIP:-}"
+NET_SKIP_ASAN="${NET_SKIP_ASAN:-}"
+NET_SKIP_TSAN="${NET_SKIP_TSAN:-}"
+run_ctest_skipping() {  # dir, tests to leave out (may be empty), then ctest arguments
+  local dir=$1 skip=$2; shift 2
+  if [ -n "$skip" ]; then run_ctest "$dir" -E "$skip" "$@"; else run_ctest "$dir" "$@"; fi
+}
+sanitized() {  # suffix, DLNA_SANITIZE value, network tests (run or none), those to leave out
   local dir="$base-$1"
   BUILD_DIR="$dir" CMAKE_ARGS="-DDLNA_SANITIZE=$2" scripts/build.sh &&
-    run_ctest "$dir" -L unit -E "$SANITIZER_SKIP" -j"$jobs" || return 1
-  if [ "$3" = none ]; then
-    run_ctest "$dir" -L stress
-  else
-    run_ctest "$dir" -L net -E "$3" -j4
-  fi
+    run_ctest_skipping "$dir" "$SANITIZER_SKIP" -L unit -j"$jobs" || return 1
+  [ "$3" = none ] || run_ctest_skipping "$dir" "$4" -L net -j4
 }
 
 fuzz() {
@@ -73,12 +70,9 @@ fuzz() {
 for s in $stages; do
   case "$s" in
     plain) stage plain plain ;;
-    asan) stage asan sanitized asan address "$NET_SKIP_ASAN" ;;
-    # The concurrency tests are the unit tests and the stress tests (label
-    # stress: the cache read in a loop while two servers change); the whole
-    # network suite under ThreadSanitizer (TSAN_NET=1) still meets reports
-    # that lose their earlier stack in the SDK's threads under load.
-    tsan) stage tsan sanitized tsan thread "$([ "${TSAN_NET:-0}" = 1 ] && echo "$NET_SKIP_TSAN" || echo none)" ;;
+    asan) stage asan sanitized asan address run "$NET_SKIP_ASAN" ;;
+    # TSAN_NET=0 leaves the network suite out of the ThreadSanitizer stage.
+    tsan) stage tsan sanitized tsan thread "$([ "${TSAN_NET:-1}" = 0 ] && echo none || echo run)" "$NET_SKIP_TSAN" ;;
     fuzz) stage fuzz fuzz ;;
     *) echo "unknown stage $s" >&2; failed+=("$s") ;;
   esac

@@ -36,6 +36,12 @@ SOURCE_DIR = os.environ.get("DLNA_SOURCE_DIR") or os.path.join(
 HOST_PROGRAM = os.path.join(BUILD_DIR, "tools", "dlna-host")
 PYTHON = "/usr/bin/python3"  # Debian's, with python3-gi
 PEERS_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers")
+# A sanitizer build (DLNA_SANITIZE, set by CTest) runs several times slower:
+# an upper bound on a latency that one stall of a loaded machine exceeds is
+# multiplied by this there. Bounds that tell two behaviours apart (at once
+# or at the next eventing run) are not scaled.
+SANITIZED = os.environ.get("DLNA_SANITIZE", "OFF").upper() not in ("", "OFF", "0", "FALSE")
+SLOWDOWN = 3.0 if SANITIZED else 1.0
 
 
 def require_root():
@@ -116,11 +122,16 @@ class Namespace:
 
 
 # Reports of the sanitizers in the host programs' logs (sanitizer builds):
-# each makes the test program fail after its tests have run.
-SANITIZER_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "WARNING: ThreadSanitizer",
-                     "runtime error:")
+# each makes the test program fail after its tests have run. Besides data
+# races and leaks, a sanitizer dies with a report of its own on a signal or
+# an internal check (exit code 66 under ThreadSanitizer).
+SANITIZER_REPORT = re.compile(r"(Address|Leak|Thread|UndefinedBehavior)Sanitizer[: ]|runtime error:")
 _labs = []
 _sanitizer_reports = []
+# The logs of every lab (host programs and peers) are kept here until the
+# test program ends; a program that failed leaves them for a look.
+KEPT_LOGS = os.path.join(BUILD_DIR, "Testing", "net-logs",
+                         os.path.splitext(os.path.basename(sys.argv[0]))[0])
 
 
 def _scan_for_sanitizer_reports(path):
@@ -129,11 +140,28 @@ def _scan_for_sanitizer_reports(path):
             text = f.read()
     except OSError:
         return
-    for marker in SANITIZER_MARKERS:
-        at = text.find(marker)
-        if at >= 0:
-            _sanitizer_reports.append("%s:\n%s" % (path, text[max(0, at - 200):at + 4000]))
+    found = SANITIZER_REPORT.search(text)
+    if found:
+        at = text.rfind("\n", 0, max(0, found.start() - 200)) + 1
+        report = "%s:\n%s" % (path, text[at:at + 16000])
+        _sanitizer_reports.append(report)
+        sys.stderr.write("sanitizer report in a host program's log, %s\n" % report)
+
+
+def _keep_logs(src_dir, tag):
+    """Copies the *.log files of a lab's directory to KEPT_LOGS/tag."""
+    if not os.path.isdir(src_dir):
+        return
+    try:
+        names = [n for n in os.listdir(src_dir) if n.endswith(".log")]
+        if not names:
             return
+        dest = os.path.join(KEPT_LOGS, tag)
+        os.makedirs(dest, exist_ok=True)
+        for name in names:
+            shutil.copy(os.path.join(src_dir, name), dest)
+    except OSError as e:
+        sys.stderr.write("logs of %s not kept: %s\n" % (tag, e))
 
 
 class HostProgram:
@@ -363,6 +391,7 @@ class Lab:
         for path in self._host_logs:
             _scan_for_sanitizer_reports(path)
         self._host_logs = []
+        _keep_logs(self._tmp, self.tag)
         shutil.rmtree(self._tmp, ignore_errors=True)
 
 
@@ -491,9 +520,16 @@ def media_samples(ns, prefix):
 def main():
     """unittest main that maps 'all skipped' to the skip exit code."""
     require_root()
+    shutil.rmtree(KEPT_LOGS, ignore_errors=True)
     program = unittest.main(verbosity=2, exit=False)
     for lab in _labs:
         lab.close()
-    for report in _sanitizer_reports:
-        sys.stderr.write("sanitizer report in a host program's log, %s\n" % report)
-    sys.exit(0 if program.result.wasSuccessful() and not _sanitizer_reports else 1)
+    passed = program.result.wasSuccessful() and not _sanitizer_reports
+    if _sanitizer_reports:
+        sys.stderr.write("%d host program log(s) with a sanitizer report (printed above)\n" %
+                         len(_sanitizer_reports))
+    if passed:
+        shutil.rmtree(KEPT_LOGS, ignore_errors=True)
+    elif os.path.isdir(KEPT_LOGS):
+        sys.stderr.write("logs of the host programs and peers kept in %s\n" % KEPT_LOGS)
+    sys.exit(0 if passed else 1)

@@ -148,14 +148,31 @@ class CacheOfRealServers(unittest.TestCase):
                 failures = [l for l in f if "fail" in l.lower() and "Nothing changed" not in l]
             self.fail("statuses %s\n%s" % ({n: cache_status(host, ids[n]) for n in ids}, "".join(failures[-40:])))
 
-        actions = {}
-        for name in cached:
-            mark = host.mark()
-            host.command("cache-action %d" % ids[name])
-            actions[name] = int(next(l for l in host.lines[mark:] if l.startswith("DMC-OUT cache-action")).split()[2])
+        def cache_actions():
+            actions = {}
+            for name in cached:
+                mark = host.mark()
+                host.command("cache-action %d" % ids[name])
+                actions[name] = int(next(l for l in host.lines[mark:]
+                                         if l.startswith("DMC-OUT cache-action")).split()[2])
+            return actions
         # minidlna can search by class (a search job); gerbera's SearchCaps
-        # as configured here are empty and the cycle's are: tree walks.
-        self.assertEqual(actions, {av_peers.MINIDLNA_NAME: 1, av_peers.GERBERA_NAME: 0, CYCLE_NAME: 0})
+        # as configured here are empty and the cycle's are: tree walks. A
+        # job that starts again (the server came up again meanwhile) has no
+        # action until it has asked for the SearchCaps again.
+        expected = {av_peers.MINIDLNA_NAME: 1, av_peers.GERBERA_NAME: 0, CYCLE_NAME: 0}
+        actions = {}
+
+        def settled():
+            if not complete():
+                return False
+            actions.update(cache_actions())
+            return actions == expected
+        try:
+            nh.wait_until(settled, 60, interval=1, what="every cache complete with its action")
+        except TimeoutError:
+            pass
+        self.assertEqual(actions, expected)
         for name in cached[:2]:
             children, _items, titles = reference[name]
             with self.subTest(server=name):

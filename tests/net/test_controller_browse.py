@@ -84,7 +84,10 @@ def last_walk(host, dev_id):
 
 def strict_objects(ns, udn):
     res = ns.run([nh.PYTHON, BROWSE_PEER, "walk-udn", ns.iface, udn, "7", "20"], timeout=60)
-    out = json.loads(res.stdout.strip().splitlines()[-1])
+    lines = res.stdout.strip().splitlines()
+    if not lines:
+        raise AssertionError("strict walk of %s gave nothing (exit %d): %s" % (udn, res.returncode, res.stderr[-2000:]))
+    out = json.loads(lines[-1])
     if "error" in out:
         raise AssertionError("strict walk of %s: %s" % (udn, out["error"]))
     return out["result"]["objects"]
@@ -114,7 +117,12 @@ def assert_walk_agrees(test, host, ns, dev_id, udn, name):
     seen = {}
 
     def agrees():
-        seen["got"], seen["strict"] = last_walk(host, dev_id), strict_walk(ns, udn)
+        seen["got"] = last_walk(host, dev_id)
+        try:
+            seen["strict"] = strict_walk(ns, udn)
+        except AssertionError as e:  # a server under load may miss one strict walk
+            seen["strict"] = str(e)
+            return False
         got = seen["got"]
         return got is not None and len(got) == len(set(got)) and sorted(got) == seen["strict"]
     try:

@@ -177,5 +177,4 @@ class PushedContent(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    nh.require_root()
-    unittest.main()
+    nh.main()

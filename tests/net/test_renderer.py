@@ -326,11 +326,12 @@ class LargeMetadata(unittest.TestCase):
                     self.assertEqual(i["status"], 200, label)
                     # nested far deeper than DIDL-Lite: no res read from it
                     self.assertEqual(i["protocol_info"], "", label)
-                    self.assertLess(i["t"], 0.2, label)
+                    self.assertLess(i["t"], 0.2 * nh.SLOWDOWN, label)
                 transport = sorted(t["t"] for t in out["transport"])
                 self.assertTrue(all(t["status"] == 200 for t in out["transport"]), label)
+                # Most answers at once; none waits for a whole large request.
                 self.assertLess(transport[len(transport) // 2], 0.05, "%s: %s" % (label, transport))
-                self.assertLess(transport[-1], 0.3, "%s: %s" % (label, transport))
+                self.assertLess(transport[-1], 0.3 * nh.SLOWDOWN, "%s: %s" % (label, transport))
 
 
 SERVER_CMS = ("/upnp/service/ConnectionManager/Control", "urn:schemas-upnp-org:service:ConnectionManager:1")

@@ -183,4 +183,4 @@ class NameChange(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    nh.main()

@@ -123,6 +123,16 @@ TEST(CacheParse, EntriesFollowTheObjectsPresentNotNumberReturned) {
     }
 }
 
+// The SDK's parser grows a text's buffer in small steps; under a
+// sanitizer's allocator each step copies the whole text (1 MB took 40 s
+// under ThreadSanitizer, 10 MB would take an hour). A title four times the
+// bound takes the same path there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr size_t kHugeTitle = 4 * kDlnaDmcCacheMaxText;
+#else
+constexpr size_t kHugeTitle = 10 * 1024 * 1024;
+#endif
+
 TEST(CacheParse, HostilePagesGetABoundedResultOrAnError) {
     {
         Parsed p("this is <not xml", 1);
@@ -130,8 +140,8 @@ TEST(CacheParse, HostilePagesGetABoundedResultOrAnError) {
         EXPECT_EQ(p.result, nullptr);
     }
     {
-        // A 10 MB title: that object is left out, the rest kept.
-        Parsed p(Page(Item("big", "object.item.imageItem", std::string(10 * 1024 * 1024, 'T')) +
+        // A huge title: that object is left out, the rest kept.
+        Parsed p(Page(Item("big", "object.item.imageItem", std::string(kHugeTitle, 'T')) +
                       Item("ok", "object.item.imageItem")), 2);
         ASSERT_EQ(p.ret, 0);
         ASSERT_EQ(p.result->ulCount, 1u);

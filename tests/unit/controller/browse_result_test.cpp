@@ -1,9 +1,12 @@
 // Reading a Browse answer for the automatic browse.
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "controller/dmc_deferred.h"
 #include "controller/dmc_handle.h"
 #include "core/browse_result.h"
 #include "support/ixml_tree.h"
@@ -140,3 +143,33 @@ TEST(BrowseResult, PagesReachTheApplicationWithFirstAndLastFlags) {
 }
 
 }  // namespace
+
+// Consecutive pages of a walk are decided on different SDK threads: the
+// later page must not overtake the earlier one whose thread has not yet
+// reached the end of its scope.
+TEST(BrowseResult, PagesDecidedOnTwoThreadsArriveInTheirOrder) {
+    g_pages.clear();
+    ASSERT_EQ(DlnaApiRegisterDmcCallback(DLNA_BROWSE_RESULT, reinterpret_cast<void *>(&RecordPage)), 0);
+    DlnaPeerDev dev;
+    dev.ulDeviceId = 7;
+    dev.bFirstPage = 1;
+    dev.containers.push_back({"0", 0, 0});
+    {
+        DlnaDmcCallbackScope first;
+        {
+            std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+            DlnaCtrlPointBrowseResultIndToUser(&dev, "page one");
+            DlnaCtrlPointDelTopContainer(&dev.containers);
+        }
+        std::thread([&dev] {
+            DlnaDmcCallbackScope second;
+            std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
+            DlnaCtrlPointBrowseResultIndToUser(&dev, "page two");
+        }).join();
+    }
+    g_stDlnaDmcHdl.stIndHdl = DlnaDmcIndHdl{};
+    ASSERT_EQ(g_pages.size(), 2u);
+    EXPECT_EQ(g_pages[0].text, "page one");
+    EXPECT_EQ(g_pages[1].text, "page two");
+    EXPECT_EQ(g_pages[1].last, 1u);
+}
