@@ -171,6 +171,9 @@ CHANGES = [
     PROPSET % ('<e:property><SystemUpdateID>1</SystemUpdateID></e:property><e:property><ChangedClass>'
                '&lt;objClass class="a"/&gt;x</ChangedClass></e:property>'),
     PROPSET % '<e:property><LastDel>&lt;![CDATA[</LastDel></e:property>',
+    # A processing instruction without a target after the root: the SDK's
+    # parser ends it at "<?>" and leaks the rest (a finding of this target).
+    PROPSET % '<e:property><SystemUpdateID>2</SystemUpdateID></e:property>' + '<?>?>',
 ]
 
 CACHE_DIDLS = ["10\n" + d for d in DIDLS] + [
