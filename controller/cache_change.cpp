@@ -9,6 +9,7 @@
 #include "core/convert.h"
 #include "core/ixml_owners.h"
 #include "core/log.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 
 namespace {
@@ -42,7 +43,7 @@ bool ParseList(const char *text, const char *tag, const char *attribute, char **
     buffer += text;
     buffer += "</objIDList>";
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(buffer.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(buffer.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGE("%s", failure);
         return false;
     }
@@ -63,7 +64,7 @@ int32_t DlnaDmcCacheParseMeidaChange(const char *propertySet, DlnaDmcCacheLastCh
     if (!propertySet || !change) return 1;
     *change = DlnaDmcCacheLastChange{};
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(propertySet, &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(propertySet, &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGE("OUT %s ixmlParseBuffer fail\r\n", __func__);
         return 1;
     }

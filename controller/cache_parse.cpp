@@ -10,6 +10,7 @@
 #include "controller/cache_records.h"
 #include "core/ixml_owners.h"
 #include "core/log.h"
+#include "core/xml_peer_text.h"
 #include "server/mime_defaults.h"
 
 namespace {
@@ -413,7 +414,7 @@ int32_t DlnaDmcCacheParseResultText(uint32_t deviceId, const char *didlText, uin
     *result = nullptr;
     if (!didlText) return 1;
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(didlText, &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(didlText, &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGE("ixmlLoadDocument fail\r\n");
         return 1;
     }

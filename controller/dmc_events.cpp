@@ -17,6 +17,7 @@
 #include "core/convert.h"
 #include "core/dispatch.h"
 #include "core/log.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 #include "dlna_dmr.h"
 
@@ -207,7 +208,7 @@ DlnaXmlDoc DlnaDmcParseLastChange(IXML_Document *propertySet, std::string *text)
     if (!value || !text) return nullptr;
     std::string copy(value);
     IXML_Document *doc = nullptr;
-    if (ixmlParseBufferEx(copy.c_str(), &doc) != IXML_SUCCESS || !doc) return nullptr;
+    if (DlnaXmlParsePeerText(copy.c_str(), &doc) != IXML_SUCCESS || !doc) return nullptr;
     *text = std::move(copy);
     return DlnaXmlDoc(doc);
 }

@@ -5,6 +5,7 @@
 #include <microhttpd.h>
 #include <upnp.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,18 @@ struct Request {
     UpnpWebFileHandle handle = nullptr;
     bool longTimeout = false;
 };
+
+// The byte range of a Range header over a body of size bytes: "bytes=a-b",
+// "bytes=a-", "bytes=-n", the first of a list. A header of another form is
+// not asked (the whole body is sent); an asked and satisfiable range has
+// first <= last < size.
+struct Range {
+    bool asked = false;
+    bool satisfiable = true;
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+Range ParseRange(const char *header, uint64_t size);
 
 // The decoded path with the request's query (as the virtual-directory
 // callbacks have always been given it).

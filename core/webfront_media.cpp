@@ -24,31 +24,6 @@ namespace webfront {
 
 namespace {
 
-constexpr size_t kStreamBlock = 64 * 1024;
-constexpr const char kServedRoot[] = "/upnp/service";
-
-struct InfoFree {
-    void operator()(UpnpFileInfo *info) const { UpnpFileInfo_delete(info); }
-};
-using InfoPtr = std::unique_ptr<UpnpFileInfo, InfoFree>;
-
-struct ResponseFree {
-    void operator()(MHD_Response *response) const { MHD_destroy_response(response); }
-};
-using ResponsePtr = std::unique_ptr<MHD_Response, ResponseFree>;
-
-bool UnderServedRoot(const char *url) {
-    const size_t n = sizeof kServedRoot - 1;
-    return std::strncmp(url, kServedRoot, n) == 0 && (url[n] == '/' || url[n] == 0);
-}
-
-struct Range {
-    bool asked = false;
-    bool satisfiable = true;
-    uint64_t first = 0;
-    uint64_t last = 0;
-};
-
 bool ReadNumber(const char *&p, uint64_t *value) {
     if (*p < '0' || *p > '9') return false;
     uint64_t v = 0;
@@ -60,8 +35,8 @@ bool ReadNumber(const char *&p, uint64_t *value) {
     return true;
 }
 
-// "bytes=a-b", "bytes=a-", "bytes=-n", the first of a list. A header that
-// is not of these forms is ignored (the whole body is sent).
+}  // namespace
+
 Range ParseRange(const char *header, uint64_t size) {
     Range range;
     if (!header) return range;
@@ -93,6 +68,26 @@ Range ParseRange(const char *header, uint64_t size) {
     range.first = a;
     range.last = hasLast && b < size ? b : size - 1;
     return range;
+}
+
+namespace {
+
+constexpr size_t kStreamBlock = 64 * 1024;
+constexpr const char kServedRoot[] = "/upnp/service";
+
+struct InfoFree {
+    void operator()(UpnpFileInfo *info) const { UpnpFileInfo_delete(info); }
+};
+using InfoPtr = std::unique_ptr<UpnpFileInfo, InfoFree>;
+
+struct ResponseFree {
+    void operator()(MHD_Response *response) const { MHD_destroy_response(response); }
+};
+using ResponsePtr = std::unique_ptr<MHD_Response, ResponseFree>;
+
+bool UnderServedRoot(const char *url) {
+    const size_t n = sizeof kServedRoot - 1;
+    return std::strncmp(url, kServedRoot, n) == 0 && (url[n] == '/' || url[n] == 0);
 }
 
 std::string HttpDate(time_t t) {

@@ -59,6 +59,9 @@ bool DlnaXmlPeerTextIsParsable(const char *data, size_t length) {
             if (depth == 0) return false;  // character data outside the root
             next = After(text, i + 9, "]]>");
         } else if (rest.compare(0, 2, "<?") == 0) {
+            // A processing instruction without a target: the SDK's parser
+            // ends "<?>" at its '>' and, after the root, leaks what follows.
+            if (rest.compare(0, 3, "<?>") == 0) return false;
             next = After(text, i + 2, "?>");
         } else if (rest.compare(0, 2, "<!") == 0) {
             bool ignored = false;

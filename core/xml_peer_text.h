@@ -12,7 +12,10 @@
 // true when the text's markup is terminated (CDATA sections, comments,
 // processing instructions, declarations, tags with their quoted values,
 // the root element itself) and nothing but blanks, comments and
-// processing instructions follows the root element. Not a well-formedness check: the parser still decides.
+// processing instructions follows the root element. Comments and
+// processing instructions that the parser ends too early ("<!-->",
+// "<!--->", "<?>") are refused too. Not a well-formedness check: the
+// parser still decides.
 bool DlnaXmlPeerTextIsParsable(const char *text, size_t length);
 
 // ixmlParseBufferEx of a NUL-terminated peer text once the check passes;

@@ -12,6 +12,7 @@
 #include "core/ixml_owners.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 #include "rui/ruic_handle.h"
 #include "rui/ruicp_handle.h"
@@ -40,12 +41,6 @@ int32_t Send(uint32_t deviceId, const char *action, const char *const *names, co
     return ret;
 }
 
-struct LastChange {
-    int32_t instanceId = 0;
-    std::optional<int32_t> cursor;
-    std::optional<std::string> text;
-};
-
 IXML_Element *FirstElement(IXML_Document *doc, const char *name) {
     DlnaXmlNodeList list(ixmlDocument_getElementsByTagName(doc, name));
     return list ? reinterpret_cast<IXML_Element *>(ixmlNodeList_item(list.get(), 0)) : nullptr;
@@ -53,7 +48,7 @@ IXML_Element *FirstElement(IXML_Document *doc, const char *name) {
 
 // 0 with the values read; 1 when InstanceID is missing or a value is not
 // what it must be.
-int32_t RuiRcuCPProcessLastChangeResult(IXML_Document *event, LastChange *out) {
+int32_t RuiRcuCPProcessLastChangeResult(IXML_Document *event, RuiRcuLastChange *out) {
     IXML_Element *instance = FirstElement(event, "InstanceID");
     const char *id = instance ? ixmlElement_getAttribute(instance, "val") : nullptr;
     if (!id || (out->instanceId = DlnaConvAscToSInt(id)) == kDlnaInvalidSInt) return 1;
@@ -73,6 +68,18 @@ int32_t RuiRcuCPProcessLastChangeResult(IXML_Document *event, LastChange *out) {
 
 }  // namespace
 
+int32_t RuiRcuCPReadLastChange(const char *text, RuiRcuLastChange *out) {
+    if (!text || !out || std::strlen(text) > kMaxLastChange) return 1;
+    IXML_Document *raw = nullptr;
+    if (DlnaXmlParsePeerText(text, &raw) != IXML_SUCCESS) return 1;
+    DlnaXmlDoc doc(raw);
+    try {
+        return RuiRcuCPProcessLastChangeResult(doc.get(), out);
+    } catch (const std::bad_alloc &) {
+        return 1;
+    }
+}
+
 void RuiRuicCPProcessEvent(std::unique_lock<std::recursive_mutex> &lock, const UpnpEvent *event) {
     if (!event) return;
     DlnaPeerDev *dev = DlnaClientGetDevBySid(&g_stRuiRuicCPHdl.stPeers, UpnpEvent_get_SID_cstr(event));
@@ -83,17 +90,10 @@ void RuiRuicCPProcessEvent(std::unique_lock<std::recursive_mutex> &lock, const U
     if (dev->enDeviceType != DLNA_DEVICE_TYPE_RUIC) return;
     const uint32_t deviceId = dev->ulDeviceId;
     const char *text = DlnaDocumentGetChildElementValue(UpnpEvent_get_ChangedVariables(event), "LastChange");
-    if (!text || std::strlen(text) > kMaxLastChange) return;
-    IXML_Document *raw = nullptr;
-    if (ixmlParseBufferEx(text, &raw) != IXML_SUCCESS) {
-        DLNA_LOGE("RCU LastChange of device %u does not parse", deviceId);
-        return;
-    }
-    DlnaXmlDoc doc(raw);
-    LastChange change;
-    try {
-        if (RuiRcuCPProcessLastChangeResult(doc.get(), &change) != 0) return;
-    } catch (const std::bad_alloc &) {
+    if (!text) return;
+    RuiRcuLastChange change;
+    if (RuiRcuCPReadLastChange(text, &change) != 0) {
+        DLNA_LOGE("RCU LastChange of device %u not understood", deviceId);
         return;
     }
     // The indications run without the content lock: the application may

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "core/peer_devices.h"
 #include "core/udn_list.h"
@@ -48,6 +50,15 @@ UpnpClient_Handle RuiRuicCPGetClientHandle();
 
 int RuiRuicCPDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie);
 int32_t RuiRuicCPProcAdvrOrSearchResponse(const UpnpDiscovery *record);
+// What an RCU LastChange text carries.
+struct RuiRcuLastChange {
+    int32_t instanceId = 0;
+    std::optional<int32_t> cursor;
+    std::optional<std::string> text;
+};
+// 0 with the values read; 1 when the text is too long or does not parse,
+// InstanceID is missing or a value is not what it must be.
+int32_t RuiRcuCPReadLastChange(const char *text, RuiRcuLastChange *out);
 // Called with gRuicCPGetContentMutex held by the callback; raises the
 // indications after releasing it.
 void RuiRuicCPProcessEvent(std::unique_lock<std::recursive_mutex> &lock, const UpnpEvent *event);

@@ -16,6 +16,7 @@
 #include "core/ixml_owners.h"
 #include "core/log.h"
 #include "core/strbuf.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 #include "server/cds_browse.h"
 #include "server/dms_action_common.h"
@@ -97,7 +98,7 @@ int32_t DlnaDmsCreateRecordSchedule(DlnaActionInfo *info) {
     DlnaMallocText elements(DlnaGetStr(info->pstActionRequest, "Elements"));
     if (!elements) return DlnaDmsFail(info, 402, "Invalid Args");
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(elements.get(), &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(elements.get(), &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGE("CreateRecordSchedule: Elements is not an XML document");
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include "core/browse_result.h"
 #include "core/ixml_owners.h"
+#include "document_with_text.h"
 
 namespace {
 
@@ -16,16 +17,9 @@ const char kResponse[] =
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    IXML_Document *raw = nullptr;
-    if (ixmlParseBufferEx(kResponse, &raw) != IXML_SUCCESS) __builtin_trap();
-    DlnaXmlDoc response(raw);
     // The Result's text is the input, as the SOAP layer unescaped it.
-    std::string didlText(reinterpret_cast<const char *>(data), size);
-    IXML_NodeList *results = ixmlDocument_getElementsByTagName(response.get(), "Result");
-    IXML_Node *result = ixmlNodeList_item(results, 0);
-    ixmlNodeList_free(results);
-    IXML_Node *textNode = ixmlDocument_createTextNode(response.get(), didlText.c_str());
-    if (!result || !textNode || ixmlNode_appendChild(result, textNode) != IXML_SUCCESS) __builtin_trap();
+    DlnaXmlDoc response =
+        DocumentWithText(kResponse, "Result", std::string(reinterpret_cast<const char *>(data), size));
 
     std::string text;
     DlnaXmlDoc didl = DlnaCtrlPointGetResultDoc(response.get(), &text);

@@ -107,6 +107,100 @@ SOAP = [
 CONVERT = ["0", "-2147483648", "2147483647", "4294967295", " \t\r\n42", "+1", "2024-02-29", "1999-13-01",
            "2000--01", "cover.JPEG", "a.png.txt", "99999999999999999999"]
 
+SEARCHES = [
+    "+dc:title\nupnp:class derivedfrom \"object.item.audioItem\" and @refID exists false",
+    "-dc:date\nupnp:class = \"object.item.videoItem\" and @refID exists false",
+    "\n(upnp:class derivedfrom \"object.item.imageItem\" or upnp:class = \"object.item.videoItem\") and "
+    "@refID exists false",
+    "dc:title\n@refID exists false and upnp:Keywords = \"o'b\"",
+    "\nupnp:Keywords = \"Sea\" and MatchType = \"1\" and ClassId in ( 1 , 2 )",
+    "+upnp:channelNr\nupnp:class = \"object.item.epgItem\" and upnp:channelNr = \"6\"",
+    "\nplaystate = \"Next\"",
+    "\nupnp:ParentScheduleId = \"ps\" and upnp:ScheduleStatus in ( 3 ) and RecordType in ( 2 , 5 )",
+    "\nupnp:ScheduleStatus in ( 1 , 3 ) and RecordType in ( 1 ) or upnp:ScheduleId = \"s1\"",
+    "\nupnp:objectUpdateID:[0,4294967295] and upnp:class derivedfrom \"object.item.pvr\"",
+    "\nupnp:scheduledStartTime:[2022-01-01,2022-12-31]",
+    "\nupnp:ScheduleTime between [ 2022-05-01T00:00:00 , 2022-05-02T00:00:00 ]",
+    "\nupnp:ContentId = \"c'i\"",
+    "+dc:title\ndc:title contains \"love\" and upnp:class derivedfrom \"object.item.audioItem\"",
+    "\n*",
+]
+
+SRS_NS = ('<srs xmlns="urn:schemas-upnp-org:av:srs" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" '
+          'xsi:schemaLocation="urn:schemas-upnp-org:av:srs http://www.upnp.org/schemas/av/srs.xsd">')
+SRS = [
+    "C\n" + SRS_NS + '<item id=""><title>News &amp; more</title><class>OBJECT.RECORDSCHEDULE.DIRECT.MANUAL</class>'
+    '<scheduledChannelID type="DIGITAL">7</scheduledChannelID><scheduledStartDateTime>2024-05-01T20:00:00'
+    '</scheduledStartDateTime><scheduledDuration>P00:30:00</scheduledDuration></item></srs>',
+    "C\n" + SRS_NS + '<item id=""><title>Film</title><class>OBJECT.RECORDSCHEDULE.DIRECT.CDSEPG</class>'
+    '<scheduledCDSObjectID>9001</scheduledCDSObjectID></item></srs>',
+    "C\n" + SRS_NS + '<item id=""><descriptor>&lt;pvr id="3"/&gt;</descriptor>'
+    '<class>OBJECT.RECORDSCHEDULE.DIRECT.PVR</class></item></srs>',
+    "C\n<srs><class>OBJECT.RECORDSCHEDULE.DIRECT.MANUAL</class><title>t</title>"
+    '<scheduledChannelID type="ANALOG">-1</scheduledChannelID><scheduledStartDateTime/>'
+    "<scheduledDuration>x</scheduledDuration></srs>",
+    # Text after the root element: the SDK's parser leaks it (kept as a case).
+    "C\n<srs><class>OBJECT.RECORDSCHEDULE.DIRECT.CDSEPG</class><title>t</title>"
+    "<scheduledCDSObjectID>1</scheduledCDSObjectID></srs>x",
+    "D\n2:1;3\n1:movie",
+    "D\n0\n0",
+    "D\n3:1;2;3;4;5\n2:a;b",
+    "D\n-1:1\n1:a",
+]
+
+EVENT_NS = '<Event xmlns="urn:schemas-upnp-org:metadata-1-0/RCS/">'
+LAST_CHANGES = [
+    EVENT_NS + '<InstanceID val="0"><Volume channel="Master" val="24"/><Mute channel="Master" val="0"/>'
+    '<PresetNameList val="FactoryDefaults"/></InstanceID></Event>',
+    EVENT_NS + '<InstanceID val="0"><Mute Channel="LF" val="1"/></InstanceID></Event>',
+    '<Event xmlns="urn:schemas-upnp-org:metadata-1-0/AVT/"><InstanceID val="0"><TransportState val="PLAYING"/>'
+    '<CurrentTrackMetaData val="&lt;DIDL-Lite/&gt;"/></InstanceID></Event>',
+    '<Event xmlns="urn:schemas-upnp-org:metadata-1-0/RCUClient/"><InstanceID val="0"><CursorState val="1"/>'
+    '<Text val="hello &amp; more"/></InstanceID></Event>',
+    EVENT_NS + '<InstanceID val="0"><Volume channel="Master" val="24"/></InstanceID></Event>x',
+]
+
+PROPSET = '<e:propertyset xmlns:e="urn:schemas-upnp-org:event-1-0">%s</e:propertyset>'
+CHANGES = [
+    PROPSET % ('<e:property><SystemUpdateID>42</SystemUpdateID></e:property><e:property><ContainerUpdateIDs>'
+               '0,12,64,3</ContainerUpdateIDs></e:property>'),
+    PROPSET % ('<e:property><SystemUpdateID>43</SystemUpdateID></e:property><e:property><LastDel>'
+               '&lt;objDel objID="12"/&gt;&lt;objDel objID="64$3"/&gt;</LastDel></e:property><e:property>'
+               '<ChangedClass>&lt;objClass class="object.item.audioItem"/&gt;</ChangedClass></e:property>'),
+    PROPSET % '<e:property><LastDel><objDel objID="1"/><objDel/></LastDel></e:property>',
+    PROPSET % ('<e:property><SystemUpdateID>1</SystemUpdateID></e:property><e:property><ChangedClass>'
+               '&lt;objClass class="a"/&gt;x</ChangedClass></e:property>'),
+    PROPSET % '<e:property><LastDel>&lt;![CDATA[</LastDel></e:property>',
+    # A processing instruction without a target after the root: the SDK's
+    # parser ends it at "<?>" and leaks the rest (a finding of this target).
+    PROPSET % '<e:property><SystemUpdateID>2</SystemUpdateID></e:property>' + '<?>?>',
+]
+
+CACHE_DIDLS = ["10\n" + d for d in DIDLS] + [
+    "3\n" + DIDL_NS + '<item id="7" parentID="2" restricted="1"><dc:title>Song</dc:title><dc:creator>A</dc:creator>'
+    '<upnp:artist>A</upnp:artist><upnp:album>B</upnp:album><upnp:genre>Pop</upnp:genre>'
+    '<upnp:albumArtURI>http://192.0.2.1/a.jpg</upnp:albumArtURI><upnp:class>object.item.audioItem.musicTrack'
+    '</upnp:class><res size="4000000" duration="0:03:20.000" bitrate="16000" sampleFrequency="44100" '
+    'nrAudioChannels="2" protocolInfo="http-get:*:audio/mpeg:DLNA.ORG_PN=MP3">http://192.0.2.1/7.mp3</res>'
+    '</item><item id="8" parentID="2"><dc:title>Photo</dc:title><dc:date>2024-01-02</dc:date>'
+    '<upnp:class>object.item.imageItem.photo</upnp:class><res resolution="640x480" '
+    'protocolInfo="http-get:*:image/jpeg:*">http://192.0.2.1/8.jpg</res></item>'
+    '<item id="9" parentID="2"><dc:title>Ch</dc:title><upnp:class>object.item.videoItem.videoBroadcast'
+    '</upnp:class><upnp:channelNr>5</upnp:channelNr><upnp:channelName>Five</upnp:channelName>'
+    '<upnp:scheduledStartTime>2024-05-01T20:00:00</upnp:scheduledStartTime></item></DIDL-Lite>',
+    "1\n" + DIDL_NS + '<item id="1"><upnp:class>object.item.epgItem</upnp:class><upnp:programTitle>P'
+    '</upnp:programTitle><upnp:subtitleuri>http://x/1.srt</upnp:subtitleuri></item></DIDL-Lite>y',
+    "4294967295\n" + DIDL_NS + '<container id="c" parentID="0" childCount="-1" searchable="1"><dc:title>c'
+    '</dc:title><upnp:class>object.container.album.musicAlbum</upnp:class></container></DIDL-Lite>',
+]
+
+RANGES = [
+    "1048576\nbytes=0-", "1048576\nbytes=0-1023", "1048576\nbytes=-500", "1000\nbytes=500-2000",
+    "1000\nbytes=1000-", "0\nbytes=0-0", "1000\nbytes=0-1, 5-9", "1000\nBYTES = 10-20",
+    "18446744073709551615\nbytes=18446744073709551614-", "1000\nbytes=99999999999999999999-",
+    "1000\nbytes=-0", "1000\nbytes=5-4",
+]
+
 SEEDS = {
     "peer_description": DESCRIPTIONS,
     "scpd": SCPDS,
@@ -117,6 +211,12 @@ SEEDS = {
     "web_path": PATHS,
     "soap_action": SOAP,
     "convert": CONVERT,
+    "search_criteria": SEARCHES,
+    "srs_documents": SRS,
+    "last_change": LAST_CHANGES,
+    "cache_change": CHANGES,
+    "cache_didl": CACHE_DIDLS,
+    "range": RANGES,
 }
 
 

@@ -9,7 +9,7 @@ crashes="$(dirname "$corpus")/../crashes/$(basename "$corpus")"
 mkdir -p "$corpus" "$crashes"
 dict=()
 case "$(basename "$target")" in
-  fuzz_convert|fuzz_url|fuzz_web_path|fuzz_http_response) ;;
+  fuzz_convert|fuzz_url|fuzz_web_path|fuzz_http_response|fuzz_range) ;;
   *) [ -n "${DLNA_FUZZ_DICT:-}" ] && dict=(-dict="$DLNA_FUZZ_DICT") ;;
 esac
 log=$(mktemp)

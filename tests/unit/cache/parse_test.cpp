@@ -139,6 +139,13 @@ TEST(CacheParse, HostilePagesGetABoundedResultOrAnError) {
         EXPECT_EQ(p.ret, 1);
         EXPECT_EQ(p.result, nullptr);
     }
+    for (const std::string &text : {Page(Item("a", "object.item.imageItem")) + "x",
+                                     Page(Item("a", "object.item.imageItem", "<![CDATA[t"))}) {
+        // Text after the root, an unterminated CDATA section: refused
+        // before the SDK's parser (which leaks and over-reads on them).
+        Parsed p(text, 1);
+        EXPECT_EQ(p.ret, 1) << text;
+    }
     {
         // A huge title: that object is left out, the rest kept.
         Parsed p(Page(Item("big", "object.item.imageItem", std::string(kHugeTitle, 'T')) +
@@ -275,6 +282,11 @@ TEST(CacheChange, SystemUpdateIdLastDelAndChangedClass) {
     const char *badList = "<p><LastDel>&lt;objDel</LastDel></p>";
     EXPECT_EQ(DlnaDmcCacheParseMeidaChange(badList, &change), 1);
     EXPECT_EQ(change.ppcLastDelIds, nullptr);
+    for (const char *damaged : {"<p><ChangedClass>&lt;objClass class=\"a\"/&gt;x</ChangedClass></p>",
+                                "<p><LastDel>&lt;![CDATA[</LastDel></p>", "<p/>x"}) {
+        EXPECT_EQ(DlnaDmcCacheParseMeidaChange(damaged, &change), 1) << damaged;
+        EXPECT_EQ(change.ppcChangedClasses, nullptr) << damaged;
+    }
 }
 
 }  // namespace

@@ -170,6 +170,8 @@ TEST_F(Events, RendererLastChange) {
         {"neither mute nor volume", "<Event><InstanceID val=\"0\"><TransportState val=\"PLAYING\"/></InstanceID></Event>",
          {}},
         {"not XML", "<Event><InstanceID", {}},
+        {"text after the Event element",
+         "<Event><InstanceID val=\"0\"><Volume channel=\"Master\" val=\"12\"/></InstanceID></Event>x", {}},
     };
     for (const Case &c : cases) {
         g_calls.clear();

@@ -32,6 +32,8 @@ TEST(XmlPeerText, RefusesUnterminatedMarkupAndTextAfterTheRoot) {
         {"<a><b>", false},                   // the root never ends
         {"<a/><!-->-->", false},             // the parser ends "<!-->" early and leaks "-->"
         {"<a><!--->x--></a>", false},
+        {"<a/><?>?>", false},                // the parser ends "<?>" early and leaks "?>"
+        {"<a><?>x?></a>", false},
         {"", false},
     };
     for (const Row &row : rows) {

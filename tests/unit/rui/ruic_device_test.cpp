@@ -375,4 +375,28 @@ TEST(RuiControlPoint, ValueBetweenMarkers) {
     }
 }
 
+TEST(RcuLastChange, ValuesAndRefusedTexts) {
+    const std::string event = "<Event xmlns=\"urn:schemas-upnp-org:metadata-1-0/RCUClient/\"><InstanceID val=\"2\">"
+                              "<CursorState val=\"1\"/><Text val=\"a &amp; b\"/></InstanceID></Event>";
+    RuiRcuLastChange change;
+    ASSERT_EQ(RuiRcuCPReadLastChange(event.c_str(), &change), 0);
+    EXPECT_EQ(change.instanceId, 2);
+    EXPECT_EQ(change.cursor, 1);
+    EXPECT_EQ(change.text, "a & b");
+    const struct {
+        const char *label;
+        std::string text;
+    } refused[] = {
+        {"text after the Event element", event + "x"},
+        {"unterminated CDATA section", "<Event><InstanceID val=\"0\"><![CDATA[x"},
+        {"no InstanceID", "<Event><CursorState val=\"1\"/></Event>"},
+        {"cursor state not a number", "<Event><InstanceID val=\"0\"><CursorState val=\"on\"/></InstanceID></Event>"},
+        {"longer than a LastChange of this service", "<Event>" + std::string(70 * 1024, ' ') + "</Event>"},
+    };
+    for (const auto &r : refused) {
+        RuiRcuLastChange ignored;
+        EXPECT_EQ(RuiRcuCPReadLastChange(r.text.c_str(), &ignored), 1) << r.label;
+    }
+}
+
 }  // namespace

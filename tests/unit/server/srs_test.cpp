@@ -229,6 +229,7 @@ TEST_F(SrsTest, CreateFailures) {
         int code;
     } rows[] = {
         {"not XML", "<srs><class>", 0, 0, true, 401},
+        {"text after the srs element", ChannelRequest() + "x", 0, 0, true, 401},
         {"no class", "<srs><title>x</title></srs>", 0, 0, true, 401},
         {"unknown class", "<srs><class>OBJECT.RECORDSCHEDULE.QUERY</class></srs>", 0, 0, true, 401},
         {"channel without type", ChannelRequest(""), 0, 0, true, 401},
