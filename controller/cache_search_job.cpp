@@ -46,9 +46,8 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
         *code = DLNA_RET_INVALID_PARAM;
         return PageEnd::Done;
     }
-    const uint32_t before = CachedCount(deviceId, walk->mediaType);
     if (!walk->started) {
-        walk->index = before;
+        walk->index = CachedCount(deviceId, walk->mediaType);
         walk->started = true;
     }
     const std::string container = "0", filter = "*", sort, search = criteria;
@@ -70,7 +69,8 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
         DLNA_LOGE("cache media fail:%d\r\n", *code);
         return PageEnd::Done;
     }
-    *code = DlnaDmcCacheAddItemsByDeviceAndType(deviceId, page);
+    uint32_t stored = 0;
+    *code = DlnaDmcCacheAddItems(deviceId, page, &stored);
     DlnaDmcCacheFreeMediaInfoResult(&page);
     if (*code == DLNA_DMC_CACHE_NOT_SPACE_LEFT) {
         DLNA_LOGW("DLNA_DMC_CACHE_NOT_SPACE_LEFT. \r\n");
@@ -82,8 +82,7 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
         return PageEnd::Done;
     }
     walk->index += returned;
-    const bool stored = CachedCount(deviceId, walk->mediaType) > before;
-    walk->idlePages = stored ? 0 : walk->idlePages + 1;
+    walk->idlePages = stored > 0 ? 0 : walk->idlePages + 1;
     if (returned == 0 || walk->index >= total || walk->idlePages >= kDlnaDmcCacheMaxIdlePages) return PageEnd::Done;
     return PageEnd::More;
 }
