@@ -9,6 +9,7 @@
 #include <string>
 
 #include "controller/cache_engine.h"
+#include "controller/dmc_page.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
@@ -50,20 +51,16 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
         walk->index = CachedCount(deviceId, walk->mediaType);
         walk->started = true;
     }
-    const std::string container = "0", filter = "*", sort, search = criteria;
-    DlnaString c = DlnaDmcCacheCounted(container), f = DlnaDmcCacheCounted(filter), s = DlnaDmcCacheCounted(sort), q = DlnaDmcCacheCounted(search);
-    DlnaString result{nullptr, 0};
-    uint32_t returned = 0, total = 0, updateId = 0;
-    *code = DlnaApiDmcSearch(deviceId, &c, walk->index, kDlnaDmcCachePageSize, &f, &q, &s, &result, &returned, &total,
-                             &updateId);
+    DlnaDmcPage answer;
+    *code = DlnaDmcPageCall(deviceId, true, "0", criteria, walk->index, kDlnaDmcCachePageSize, "*", "", &answer);
     if (*code != 0) {
         DLNA_LOGE("DlnaApiDmcSearch fail :iDev = %d \r\n", deviceId);
         DLNA_LOGE("cache media fail:%d\r\n", *code);
         return PageEnd::Done;
     }
+    const uint32_t returned = answer.numberReturned, total = answer.totalMatches;
     DlnaDmcCacheMediaInfoResult *page = nullptr;
-    *code = DlnaDmcCacheParseResultText(deviceId, reinterpret_cast<const char *>(result.pucBuf), returned, &page);
-    std::free(result.pucBuf);
+    *code = DlnaDmcCacheParseActionResponse(deviceId, answer.didl.get(), returned, &page);
     if (*code != 0) {
         DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
         DLNA_LOGE("cache media fail:%d\r\n", *code);

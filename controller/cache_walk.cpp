@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller/cache_engine.h"
+#include "controller/dmc_page.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
@@ -37,7 +38,6 @@ struct Pending {
 // pushed. 0, -1 (cache full), 1 (asked to stop), or the failing step's code.
 int32_t WalkContainer(uint32_t deviceId, const Pending &container, std::vector<Pending> *stack,
                       std::unordered_set<std::string> *visited) {
-    const std::string filter = "*", flag = "BrowseDirectChildren", sort;
     std::unordered_set<std::string> listed;
     uint32_t index = 0, idlePages = 0;
     for (;;) {
@@ -45,18 +45,17 @@ int32_t WalkContainer(uint32_t deviceId, const Pending &container, std::vector<P
             DLNA_LOGI("status changed to need cache\r\n");
             return 1;
         }
-        DlnaString id = DlnaDmcCacheCounted(container.id), f = DlnaDmcCacheCounted(filter), b = DlnaDmcCacheCounted(flag), s = DlnaDmcCacheCounted(sort);
-        DlnaString result{nullptr, 0};
-        uint32_t returned = 0, total = 0, updateId = 0;
-        int32_t ret = DlnaApiDmcBrowse(deviceId, &id, index, kDlnaDmcCachePageSize, &f, &b, &s, &result, &returned,
-                                       &total, &updateId);
+        DlnaDmcPage answer;
+        int32_t ret = DlnaDmcPageCall(deviceId, false, container.id, "BrowseDirectChildren", index,
+                                      kDlnaDmcCachePageSize, "*", "", &answer);
         if (ret != 0) {
             DLNA_LOGE("DlnaApiDmcBrowse fail :iRet = %d \r\n", ret);
             return ret;
         }
+        const uint32_t returned = answer.numberReturned, total = answer.totalMatches;
         DlnaDmcCacheMediaInfoResult *page = nullptr;
-        ret = DlnaDmcCacheParseResultText(deviceId, reinterpret_cast<const char *>(result.pucBuf), returned, &page);
-        std::free(result.pucBuf);
+        ret = DlnaDmcCacheParseActionResponse(deviceId, answer.didl.get(), returned, &page);
+        answer.didl.reset();
         if (ret != 0) {
             DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
             return ret;
