@@ -9,7 +9,7 @@
 #include <string>
 
 #include "controller/cache_engine.h"
-#include "controller/dmc_page.h"
+#include "controller/cache_page_ahead.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
@@ -40,7 +40,7 @@ uint32_t CachedCount(uint32_t deviceId, uint32_t mediaType) {
 }
 
 // One page of a type: searched, parsed, stored. *code gets the step's result.
-PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
+PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code, DlnaDmcCachePageAhead *pages) {
     const char *criteria = DlnaDmcCacheSearchCriteriaText(walk->mediaType);
     if (!criteria) {
         DLNA_LOGE("DlnaDmcCacheGetSearchCriteria fail \r\n");
@@ -52,7 +52,7 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
         walk->started = true;
     }
     DlnaDmcPage answer;
-    *code = DlnaDmcPageCall(deviceId, true, "0", criteria, walk->index, kDlnaDmcCachePageSize, "*", "", &answer);
+    *code = pages->Take({true, "0", criteria, walk->index}, &answer);
     if (*code != 0) {
         DLNA_LOGE("DlnaApiDmcSearch fail :iDev = %d \r\n", deviceId);
         DLNA_LOGE("cache media fail:%d\r\n", *code);
@@ -118,6 +118,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
 
     TypeWalk walks[kTypes];
     for (size_t i = 0; i < kTypes; ++i) walks[i].mediaType = kSearchOrder[i];
+    DlnaDmcCachePageAhead pages(deviceId, kTypes - 1);
     int32_t last = 0;
     bool full = false, stopped = false, pending = true;
     while (pending && !full && !stopped && !gbToStopDmc.load()) {
@@ -129,7 +130,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
                 last = 1;
                 break;
             }
-            PageEnd end = SearchPage(deviceId, &walk, &last);
+            PageEnd end = SearchPage(deviceId, &walk, &last, &pages);
             if (end != PageEnd::More) walk.pending = false;
             if (end == PageEnd::Full) {
                 full = true;
@@ -157,13 +158,14 @@ int32_t DlnaDmcCacheSearchMediaByType(uint32_t deviceId, uint32_t *mediaType, ui
     if (!mediaType) return DLNA_RET_INVALID_PARAM;
     TypeWalk walk;
     walk.mediaType = *mediaType;
+    DlnaDmcCachePageAhead pages(deviceId, 0);
     int32_t last = 0;
     for (;;) {
         if (DlnaDmcCacheJobMustEnd(deviceId)) {
             *mediaType = 0xFFFFFFFFu;
             return 1;
         }
-        PageEnd end = SearchPage(deviceId, &walk, &last);
+        PageEnd end = SearchPage(deviceId, &walk, &last, &pages);
         if (end == PageEnd::Full) return last;
         if (end == PageEnd::Done || gbToStopDmc.load()) {
             *mediaType = 0xFFFFFFFFu;
