@@ -57,6 +57,9 @@ int32_t DlnaDmcCacheCreateDB(const DlnaString *directory) {
         return 1;
     }
     DlnaBuildDmcDBConfig(db.get());
+    // Rebuilt at every start (force 1 below): no crash leaves a file that
+    // is read again.
+    db->memoryJournal = true;
     // No gDBMutex here: a stop may come from a thread that holds it for
     // reading. Operations still running keep their database record alive.
     std::atomic_store(&g_pstDatabase, std::shared_ptr<DlnaDatabase>());

@@ -119,6 +119,9 @@ std::shared_ptr<DlnaDatabase> DlnaDmcCacheDatabase();
 // 0; DLNA_DMC_CACHE_NOT_SPACE_LEFT when the cache filled; 1 when the
 // database failed (nothing of the page stored).
 int32_t DlnaDmcCacheAddItemsByDeviceAndType(uint32_t deviceId, const DlnaDmcCacheMediaInfoResult *result);
+// The same, telling in *stored (when given) how many objects went in: what
+// a job needs to know of its page, without counting the server's objects.
+int32_t DlnaDmcCacheAddItems(uint32_t deviceId, const DlnaDmcCacheMediaInfoResult *result, uint32_t *stored);
 // Deletes the server's objects with these ids and the references to them.
 // 0; 1001 out of memory.
 int32_t DlnaDmcCacheDelItemsByDevice(uint32_t deviceId, const char *const *objectIds, uint32_t count);

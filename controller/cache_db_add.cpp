@@ -105,6 +105,11 @@ Stored InsertObject(DlnaDatabase *db, ObjectRows *rows) {
 }  // namespace
 
 int32_t DlnaDmcCacheAddItemsByDeviceAndType(uint32_t deviceId, const DlnaDmcCacheMediaInfoResult *result) {
+    return DlnaDmcCacheAddItems(deviceId, result, nullptr);
+}
+
+int32_t DlnaDmcCacheAddItems(uint32_t deviceId, const DlnaDmcCacheMediaInfoResult *result, uint32_t *stored) {
+    if (stored) *stored = 0;
     if (!result || result->ulCount == 0 || !result->pstMediaInfo) return 0;
     auto db = DlnaDmcCacheDatabase();
     if (!db) return 1;
@@ -145,6 +150,7 @@ int32_t DlnaDmcCacheAddItemsByDeviceAndType(uint32_t deviceId, const DlnaDmcCach
         }
         if (ret == 0 && DlnaCommitTransaction(db.get()) == 0) {
             g_ulCurCacheCount += added;
+            if (stored) *stored = added;
         } else {
             DlnaRollbackTransaction(db.get());
             mask = 0;

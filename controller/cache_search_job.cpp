@@ -12,6 +12,7 @@
 #include <string>
 
 #include "controller/cache_engine.h"
+#include "controller/cache_page_ahead.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
@@ -42,38 +43,34 @@ uint32_t CachedCount(uint32_t deviceId, uint32_t mediaType) {
 }
 
 // One page of a type: searched, parsed, stored. *code gets the step's result.
-PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
+PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code, DlnaDmcCachePageAhead *pages) {
     const char *criteria = DlnaDmcCacheSearchCriteriaText(walk->mediaType);
     if (!criteria) {
         DLNA_LOGE("DlnaDmcCacheGetSearchCriteria fail \r\n");
         *code = DLNA_RET_INVALID_PARAM;
         return PageEnd::Done;
     }
-    const uint32_t before = CachedCount(deviceId, walk->mediaType);
     if (!walk->started) {
-        walk->index = before;
+        walk->index = CachedCount(deviceId, walk->mediaType);
         walk->started = true;
     }
-    const std::string container = "0", filter = "*", sort, search = criteria;
-    DlnaString c = DlnaDmcCacheCounted(container), f = DlnaDmcCacheCounted(filter), s = DlnaDmcCacheCounted(sort), q = DlnaDmcCacheCounted(search);
-    DlnaString result{nullptr, 0};
-    uint32_t returned = 0, total = 0, updateId = 0;
-    *code = DlnaApiDmcSearch(deviceId, &c, walk->index, kDlnaDmcCachePageSize, &f, &q, &s, &result, &returned, &total,
-                             &updateId);
+    DlnaDmcPage answer;
+    *code = pages->Take({true, "0", criteria, walk->index}, &answer);
     if (*code != 0) {
         DLNA_LOGE("DlnaApiDmcSearch fail :iDev = %d \r\n", deviceId);
         DLNA_LOGE("cache media fail:%d\r\n", *code);
         return PageEnd::Done;
     }
+    const uint32_t returned = answer.numberReturned, total = answer.totalMatches;
     DlnaDmcCacheMediaInfoResult *page = nullptr;
-    *code = DlnaDmcCacheParseResultText(deviceId, reinterpret_cast<const char *>(result.pucBuf), returned, &page);
-    std::free(result.pucBuf);
+    *code = DlnaDmcCacheParseActionResponse(deviceId, answer.didl.get(), returned, &page);
     if (*code != 0) {
         DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
         DLNA_LOGE("cache media fail:%d\r\n", *code);
         return PageEnd::Done;
     }
-    *code = DlnaDmcCacheAddItemsByDeviceAndType(deviceId, page);
+    uint32_t stored = 0;
+    *code = DlnaDmcCacheAddItems(deviceId, page, &stored);
     DlnaDmcCacheFreeMediaInfoResult(&page);
     if (*code == DLNA_DMC_CACHE_NOT_SPACE_LEFT) {
         DLNA_LOGW("DLNA_DMC_CACHE_NOT_SPACE_LEFT. \r\n");
@@ -85,8 +82,7 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code) {
         return PageEnd::Done;
     }
     walk->index += returned;
-    const bool stored = CachedCount(deviceId, walk->mediaType) > before;
-    walk->idlePages = stored ? 0 : walk->idlePages + 1;
+    walk->idlePages = stored > 0 ? 0 : walk->idlePages + 1;
     if (returned == 0 || walk->index >= total || walk->idlePages >= kDlnaDmcCacheMaxIdlePages) return PageEnd::Done;
     return PageEnd::More;
 }
@@ -127,6 +123,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
 
     TypeWalk walks[kTypes];
     for (size_t i = 0; i < kTypes; ++i) walks[i].mediaType = kSearchOrder[i];
+    DlnaDmcCachePageAhead pages(deviceId, kTypes - 1);
     int32_t last = 0;
     bool full = false, stopped = false, pending = true, answered = false;
     while (pending && !full && !stopped && !gbToStopDmc.load()) {
@@ -138,7 +135,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
                 last = 1;
                 break;
             }
-            PageEnd end = SearchPage(deviceId, &walk, &last);
+            PageEnd end = SearchPage(deviceId, &walk, &last, &pages);
             answered = answered || last == 0 || end == PageEnd::Full;
             if (end != PageEnd::More) walk.pending = false;
             if (end == PageEnd::Full) {
@@ -170,13 +167,14 @@ int32_t DlnaDmcCacheSearchMediaByType(uint32_t deviceId, uint32_t *mediaType, ui
     if (!mediaType) return DLNA_RET_INVALID_PARAM;
     TypeWalk walk;
     walk.mediaType = *mediaType;
+    DlnaDmcCachePageAhead pages(deviceId, 0);
     int32_t last = 0;
     for (;;) {
         if (DlnaDmcCacheJobMustEnd(deviceId)) {
             *mediaType = 0xFFFFFFFFu;
             return 1;
         }
-        PageEnd end = SearchPage(deviceId, &walk, &last);
+        PageEnd end = SearchPage(deviceId, &walk, &last, &pages);
         if (end == PageEnd::Full) return last;
         if (end == PageEnd::Done || gbToStopDmc.load()) {
             *mediaType = 0xFFFFFFFFu;

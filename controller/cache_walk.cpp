@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller/cache_engine.h"
+#include "controller/cache_page_ahead.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
@@ -27,8 +28,7 @@ struct Pending {
 // Pages through one container: its objects are stored, its containers
 // pushed. 0, -1 (cache full), 1 (asked to stop), or the failing step's code.
 int32_t WalkContainer(uint32_t deviceId, const Pending &container, std::vector<Pending> *stack,
-                      std::unordered_set<std::string> *visited) {
-    const std::string filter = "*", flag = "BrowseDirectChildren", sort;
+                      std::unordered_set<std::string> *visited, DlnaDmcCachePageAhead *pages) {
     std::unordered_set<std::string> listed;
     uint32_t index = 0, idlePages = 0;
     for (;;) {
@@ -36,18 +36,16 @@ int32_t WalkContainer(uint32_t deviceId, const Pending &container, std::vector<P
             DLNA_LOGI("status changed to need cache\r\n");
             return 1;
         }
-        DlnaString id = DlnaDmcCacheCounted(container.id), f = DlnaDmcCacheCounted(filter), b = DlnaDmcCacheCounted(flag), s = DlnaDmcCacheCounted(sort);
-        DlnaString result{nullptr, 0};
-        uint32_t returned = 0, total = 0, updateId = 0;
-        int32_t ret = DlnaApiDmcBrowse(deviceId, &id, index, kDlnaDmcCachePageSize, &f, &b, &s, &result, &returned,
-                                       &total, &updateId);
+        DlnaDmcPage answer;
+        int32_t ret = pages->Take({false, container.id, "BrowseDirectChildren", index}, &answer);
         if (ret != 0) {
             DLNA_LOGE("DlnaApiDmcBrowse fail :iRet = %d \r\n", ret);
             return ret;
         }
+        const uint32_t returned = answer.numberReturned, total = answer.totalMatches;
         DlnaDmcCacheMediaInfoResult *page = nullptr;
-        ret = DlnaDmcCacheParseResultText(deviceId, reinterpret_cast<const char *>(result.pucBuf), returned, &page);
-        std::free(result.pucBuf);
+        ret = DlnaDmcCacheParseActionResponse(deviceId, answer.didl.get(), returned, &page);
+        answer.didl.reset();
         if (ret != 0) {
             DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
             return ret;
@@ -95,10 +93,11 @@ int32_t DlnaDmcCacheBrowseByFolder(uint32_t deviceId, const DlnaString *objectId
     std::vector<Pending> stack{Pending{root, 0}};
     uint32_t failuresInRow = 0;
     int32_t lastFailure = 0;
+    DlnaDmcCachePageAhead pages(deviceId, 0);
     while (!stack.empty() && !gbToStopDmc.load()) {
         Pending container = std::move(stack.back());
         stack.pop_back();
-        int32_t ret = WalkContainer(deviceId, container, &stack, &visited);
+        int32_t ret = WalkContainer(deviceId, container, &stack, &visited, &pages);
         if (ret == 0) {
             failuresInRow = 0;
             continue;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "controller/dmc_page.h"
 #include "controller/dmc_response.h"
 #include "controller/dmc_typed_call.h"
 #include "core/browse_result.h"
@@ -25,12 +26,14 @@ std::string Signed(int64_t value) { return std::to_string(static_cast<int32_t>(v
 
 bool ValidName(const char *name) { return name && strnlen(name, kAlbumNameMax + 1) <= kAlbumNameMax; }
 
-// Result (which must parse as DIDL-Lite) and the three counts of a Browse
-// or Search answer. false with nothing left allocated.
-bool ReadPage(const DlnaDmcAnswer &answer, DlnaString *result, uint32_t *numberReturned, uint32_t *totalMatches,
-              uint32_t *updateId) {
-    std::string text;
-    if (!DlnaCtrlPointGetResultDoc(answer.document.get(), &text)) {
+constexpr DlnaDmcActionSpec kBrowse = {"Browse", kCds, DLNA_DMC_RES_BROWSE};
+constexpr DlnaDmcActionSpec kSearch = {"Search", kCds, DLNA_DMC_RES_SEARCH};
+
+// Result (which must parse as DIDL-Lite, and is handed over parsed) and the
+// three counts of a Browse or Search answer; its text too when asked.
+bool ReadPage(const DlnaDmcAnswer &answer, DlnaDmcPage *page, std::string *text) {
+    page->didl = DlnaCtrlPointGetResultDoc(answer.document.get(), text);
+    if (!page->didl) {
         DLNA_LOGE("ERROR! Search Response parsing failed,");
         return false;
     }
@@ -38,7 +41,9 @@ bool ReadPage(const DlnaDmcAnswer &answer, DlnaString *result, uint32_t *numberR
         const char *name;
         uint32_t *out;
     };
-    const Count counts[] = {{"NumberReturned", numberReturned}, {"TotalMatches", totalMatches}, {"UpdateID", updateId}};
+    const Count counts[] = {{"NumberReturned", &page->numberReturned},
+                            {"TotalMatches", &page->totalMatches},
+                            {"UpdateID", &page->updateId}};
     for (const Count &c : counts) {
         const char *value = answer.Out(c.name);
         if (!value) {
@@ -47,7 +52,16 @@ bool ReadPage(const DlnaDmcAnswer &answer, DlnaString *result, uint32_t *numberR
         }
         *c.out = DlnaConvAscToUInt(value);
     }
-    return DlnaDmcCopyOut(text.c_str(), result);
+    return true;
+}
+
+DlnaDmcAnswer PageAction(uint32_t deviceId, const DlnaDmcActionSpec &spec, const char *idName, std::string id,
+                         const char *criteriaName, std::string criteria, uint32_t start, uint32_t count,
+                         std::string filter, std::string sort) {
+    return DlnaDmcTypedCall(deviceId, spec,
+                            {{idName, std::move(id)}, {criteriaName, std::move(criteria)},
+                             {"Filter", std::move(filter)}, {"StartingIndex", Signed(start)},
+                             {"RequestedCount", Signed(count)}, {"SortCriteria", std::move(sort)}});
 }
 
 int32_t PageCall(uint32_t deviceId, const DlnaDmcActionSpec &spec, const char *idName, const DlnaString *id,
@@ -59,16 +73,18 @@ int32_t PageCall(uint32_t deviceId, const DlnaDmcActionSpec &spec, const char *i
         return DLNA_RET_INVALID_PARAM;
     if (!DlnaDmcControllerRunning()) return DLNA_RET_NOT_STARTED;
     *result = DlnaString{nullptr, 0};
-    DlnaDmcAnswer answer =
-        DlnaDmcTypedCall(deviceId, spec,
-                         {{idName, DlnaDmcText(*id)}, {criteriaName, DlnaDmcText(*criteria)},
-                          {"Filter", DlnaDmcText(*filter)}, {"StartingIndex", Signed(start)},
-                          {"RequestedCount", Signed(count)}, {"SortCriteria", DlnaDmcText(*sort)}});
+    DlnaDmcAnswer answer = PageAction(deviceId, spec, idName, DlnaDmcText(*id), criteriaName, DlnaDmcText(*criteria),
+                                      start, count, DlnaDmcText(*filter), DlnaDmcText(*sort));
     if (!answer.Accepted(spec.responseType)) return DLNA_RET_FAILURE;
-    if (!ReadPage(answer, result, numberReturned, totalMatches, updateId)) {
+    DlnaDmcPage page;
+    std::string text;
+    if (!ReadPage(answer, &page, &text) || !DlnaDmcCopyOut(text.c_str(), result)) {
         DlnaDmcFreeString(result);
         return DLNA_RET_FAILURE;
     }
+    *numberReturned = page.numberReturned;
+    *totalMatches = page.totalMatches;
+    *updateId = page.updateId;
     return DLNA_RET_SUCCESS;
 }
 
@@ -117,7 +133,7 @@ extern "C" int32_t DlnaApiDmcBrowse(uint32_t deviceId, DlnaString *objectId, uin
                                     uint32_t requestedCount, DlnaString *filter, DlnaString *browseFlag,
                                     DlnaString *sortCriteria, DlnaString *result, uint32_t *numberReturned,
                                     uint32_t *totalMatches, uint32_t *updateId) {
-    return PageCall(deviceId, {"Browse", kCds, DLNA_DMC_RES_BROWSE}, "ObjectID", objectId, "BrowseFlag", browseFlag,
+    return PageCall(deviceId, kBrowse, "ObjectID", objectId, "BrowseFlag", browseFlag,
                     startingIndex, requestedCount, filter, sortCriteria, result, numberReturned, totalMatches,
                     updateId);
 }
@@ -126,9 +142,21 @@ extern "C" int32_t DlnaApiDmcSearch(uint32_t deviceId, DlnaString *containerId, 
                                     uint32_t requestedCount, DlnaString *filter, DlnaString *searchCriteria,
                                     DlnaString *sortCriteria, DlnaString *result, uint32_t *numberReturned,
                                     uint32_t *totalMatches, uint32_t *updateId) {
-    return PageCall(deviceId, {"Search", kCds, DLNA_DMC_RES_SEARCH}, "ContainerID", containerId, "SearchCriteria",
+    return PageCall(deviceId, kSearch, "ContainerID", containerId, "SearchCriteria",
                     searchCriteria, startingIndex, requestedCount, filter, sortCriteria, result, numberReturned,
                     totalMatches, updateId);
+}
+
+int32_t DlnaDmcPageCall(uint32_t deviceId, bool search, const std::string &id, const std::string &what,
+                        uint32_t start, uint32_t count, const std::string &filter, const std::string &sort,
+                        DlnaDmcPage *page) {
+    if (deviceId == 0 || !page) return DLNA_RET_INVALID_PARAM;
+    if (!DlnaDmcControllerRunning()) return DLNA_RET_NOT_STARTED;
+    const DlnaDmcActionSpec &spec = search ? kSearch : kBrowse;
+    DlnaDmcAnswer answer = PageAction(deviceId, spec, search ? "ContainerID" : "ObjectID", id,
+                                      search ? "SearchCriteria" : "BrowseFlag", what, start, count, filter, sort);
+    if (!answer.Accepted(spec.responseType) || !ReadPage(answer, page, nullptr)) return DLNA_RET_FAILURE;
+    return DLNA_RET_SUCCESS;
 }
 
 extern "C" int32_t DlnaApiDmcGetSearchCapabilities(uint32_t deviceId, DlnaString *searchCaps) {

@@ -140,6 +140,10 @@ struct DlnaDatabase {
     std::vector<DlnaTableConfig> tables;  // a table's index is its position
     std::string postBuildSql;             // run once after the tables were created
     uint32_t version = 0;                 // the VersionTable row
+    // The rollback journal (and the savepoints' journals) in memory, not in
+    // files beside the database: for an owner that rebuilds its file at
+    // every start, so that a file a crash left half-written is never read.
+    bool memoryJournal = false;
 
     // Prepared statements kept for reuse, by text (see DlnaKeptStmt).
     std::mutex keptMutex;

@@ -46,6 +46,10 @@ int32_t DlnaPrepareDatabase(DlnaDatabase *db) {
         DLNA_LLOGE("ERROR IN PRAGMA synchronous !");
         return 1;
     }
+    // Without it every transaction writes its journal file and every
+    // savepoint the pages it touches a second time.
+    if (db->memoryJournal && !RunPragma(db->connection, "PRAGMA journal_mode = MEMORY"))
+        DLNA_LLOGW("journal in memory refused for %s", db->file.c_str());
     char *pragma = sqlite3_mprintf("PRAGMA temp_store_directory = '%q'", db->directory.c_str());
     if (!pragma || std::strlen(pragma) >= kPragmaTextMax) {
         sqlite3_free(pragma);

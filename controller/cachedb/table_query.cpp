@@ -57,6 +57,16 @@ int32_t RunFixed(DlnaDatabase *db, const char *sql, const char *failure) {
     return 0;
 }
 
+// A fixed statement run as often as objects are stored: kept, not parsed
+// again each time.
+int32_t RunKeptFixed(DlnaDatabase *db, std::string sql, const char *failure) {
+    if (!db || !db->connection || RunBound(db, DlnaSqlStatement{std::move(sql), {}}) != SQLITE_OK) {
+        DLNA_LLOGE("%s", failure);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 DlnaKeptStmt::DlnaKeptStmt(DlnaDatabase *db, const DlnaSqlStatement &statement) : db_(db), text_(statement.text) {
@@ -90,10 +100,18 @@ DlnaKeptStmt::~DlnaKeptStmt() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
     std::lock_guard<std::mutex> lock(db_->keptMutex);
-    if (db_->connection && db_->kept.size() < kKeptMax)
-        db_->kept.emplace(std::move(text_), stmt_);
-    else
+    if (!db_->connection) {
         sqlite3_finalize(stmt_);
+        return;
+    }
+    // A full keep gives up another statement rather than this one, which
+    // was just used: reads with IN lists of many lengths must not crowd
+    // out the statements every stored object runs.
+    if (db_->kept.size() >= kKeptMax) {
+        sqlite3_finalize(db_->kept.begin()->second);
+        db_->kept.erase(db_->kept.begin());
+    }
+    db_->kept.emplace(std::move(text_), stmt_);
 }
 
 int32_t DlnaExecSql(sqlite3 *connection, const char *sql) {
@@ -240,14 +258,11 @@ int32_t DlnaRollbackTransaction(DlnaDatabase *db) {
 }
 
 int32_t DlnaSavepoint(DlnaDatabase *db, const char *name) {
-    std::string sql = std::string("SAVEPOINT ") + name;
-    return RunFixed(db, sql.c_str(), "DlnaSavepoint Failed");
+    return RunKeptFixed(db, std::string("SAVEPOINT ") + name, "DlnaSavepoint Failed");
 }
 int32_t DlnaReleaseSavepoint(DlnaDatabase *db, const char *name) {
-    std::string sql = std::string("RELEASE SAVEPOINT ") + name;
-    return RunFixed(db, sql.c_str(), "DlnaReleaseSavepoint Failed");
+    return RunKeptFixed(db, std::string("RELEASE SAVEPOINT ") + name, "DlnaReleaseSavepoint Failed");
 }
 int32_t DlnaRollbackToSavepoint(DlnaDatabase *db, const char *name) {
-    std::string sql = std::string("ROLLBACK TO SAVEPOINT ") + name;
-    return RunFixed(db, sql.c_str(), "DlnaRollbackToSavepoint Failed");
+    return RunKeptFixed(db, std::string("ROLLBACK TO SAVEPOINT ") + name, "DlnaRollbackToSavepoint Failed");
 }

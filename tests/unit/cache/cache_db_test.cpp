@@ -166,7 +166,9 @@ TEST_F(CacheAddTest, ExistingObjectsAreSkippedAndTheMaskTellsWhatWasStored) {
     second.Item<DlnaDmcAudioInfo>(DLNA_DMC_MEDIA_TYPE_AUDIO, "a", "0", "a");  // cached already
     second.Item<DlnaDmcImageInfo>(DLNA_DMC_MEDIA_TYPE_IMAGE, "b", "0", "b");
     second.Item<DlnaDmcImageInfo>(DLNA_DMC_MEDIA_TYPE_IMAGE, "b", "0", "b");  // twice in one page
-    ASSERT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(1, second.get()), 0);
+    uint32_t stored = 9;
+    ASSERT_EQ(DlnaDmcCacheAddItems(1, second.get(), &stored), 0);
+    EXPECT_EQ(stored, 1u);  // what a job counts as its page's progress
     ASSERT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(2, second.get()), 0);  // another server: its own copy
     EXPECT_EQ(g_ulCurCacheCount.load(), 4u);
     using P = std::pair<uint32_t, uint32_t>;
@@ -181,9 +183,12 @@ TEST_F(CacheAddTest, AFullCacheStopsTheAddition) {
     g_ulMaxCacheCount = 2;
     Records three;
     for (const char *id : {"x", "y", "z"}) three.Item<DlnaDmcVideoInfo>(DLNA_DMC_MEDIA_TYPE_VIDEO, id, "0", id);
-    EXPECT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(1, three.get()), DLNA_DMC_CACHE_NOT_SPACE_LEFT);
+    uint32_t stored = 0;
+    EXPECT_EQ(DlnaDmcCacheAddItems(1, three.get(), &stored), DLNA_DMC_CACHE_NOT_SPACE_LEFT);
+    EXPECT_EQ(stored, 2u);
     EXPECT_EQ(g_ulCurCacheCount.load(), 2u);
-    EXPECT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(1, three.get()), DLNA_DMC_CACHE_NOT_SPACE_LEFT);
+    EXPECT_EQ(DlnaDmcCacheAddItems(1, three.get(), &stored), DLNA_DMC_CACHE_NOT_SPACE_LEFT);
+    EXPECT_EQ(stored, 0u);
     using P = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(Seen::slot, (std::vector<P>{{1, 2}, {1, 0}}));
     uint32_t count = 0;
