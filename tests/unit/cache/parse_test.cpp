@@ -282,7 +282,8 @@ TEST(CacheChange, SystemUpdateIdLastDelAndChangedClass) {
     const char *badList = "<p><LastDel>&lt;objDel</LastDel></p>";
     EXPECT_EQ(DlnaDmcCacheParseMeidaChange(badList, &change), 1);
     EXPECT_EQ(change.ppcLastDelIds, nullptr);
-    for (const char *damaged : {"<p><ChangedClass>&lt;objClass class=\"a\"/&gt;x</ChangedClass></p>",
+    // A list that closes the parser's wrapper early leaves text after the root.
+    for (const char *damaged : {"<p><ChangedClass>&lt;objClass class=\"a\"/&gt;&lt;/objIDList&gt;x</ChangedClass></p>",
                                 "<p><LastDel>&lt;![CDATA[</LastDel></p>", "<p/>x"}) {
         EXPECT_EQ(DlnaDmcCacheParseMeidaChange(damaged, &change), 1) << damaged;
         EXPECT_EQ(change.ppcChangedClasses, nullptr) << damaged;
