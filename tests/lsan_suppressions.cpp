@@ -32,13 +32,17 @@ extern "C" __attribute__((visibility("default"), used)) const char *__tsan_defau
 // Long-running host programs: a longer access history, so that the earlier
 // access of a report keeps its stack (and its suppression can match).
 //
-// strict_memcmp=0: the SDK finds the subscription of an incoming event with
-// memcmp(listed SID, event's SID, length of the event's SID), so a listed
-// SID shorter than the event's (peers choose their SIDs' length) is
-// compared past its end. memcmp stops at the first byte that differs, just
-// after "uuid:"; the sanitizer is told to check what memcmp reads, not the
-// whole length it was given (else the bytes after a short SID are taken
-// for reads of whatever memory follows it).
+// strict_memcmp=0 (both sanitizers): the SDK finds the subscription of an
+// incoming event with memcmp(listed SID, event's SID, length of the event's
+// SID), so a listed SID shorter than the event's (peers choose their SIDs'
+// length) is compared past its end. memcmp stops at the first byte that
+// differs, just after "uuid:"; the sanitizer is told to check what memcmp
+// reads, not the whole length it was given (else the bytes after a short
+// SID are taken for reads of whatever memory follows it).
 extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_options() {
     return "history_size=7:strict_memcmp=0";
+}
+
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options() {
+    return "strict_memcmp=0";
 }
