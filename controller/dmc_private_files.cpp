@@ -12,6 +12,7 @@
 #include "core/ixml_owners.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 #include "dlna_dmc.h"
 #include "server/dms_private_files.h"
@@ -102,7 +103,7 @@ std::string ImportUriOf(const DlnaString &result) {
     IXML_Document *parsed = nullptr;
     std::string text(reinterpret_cast<const char *>(result.pucBuf ? result.pucBuf : reinterpret_cast<const unsigned char *>("")),
                      result.ulLen);
-    if (ixmlParseBufferEx(text.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
+    if (DlnaXmlParsePeerText(text.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
         DLNA_LOGE("Parsing CreateObject Result doc failed.");
         return "";
     }

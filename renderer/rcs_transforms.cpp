@@ -4,11 +4,12 @@
 #include <cstring>
 #include <optional>
 
+#include "core/ixml_owners.h"
 #include "core/log.h"
+#include "core/xml_peer_text.h"
 #include "renderer/dmr_action_common.h"
 #include "renderer/dmr_handle.h"
 #include "renderer/dmr_numbers.h"
-#include "core/ixml_owners.h"
 #include "renderer/rcs_handlers.h"
 #include "renderer/xml_scan.h"
 
@@ -79,7 +80,7 @@ bool ParseTransforms(const char *text, Transforms *t) {
     if (!PlausibleSettings(text))
         return false;
     IXML_Document *raw = nullptr;
-    if (ixmlParseBufferEx(text, &raw) != IXML_SUCCESS)
+    if (DlnaXmlParsePeerText(text, &raw) != IXML_SUCCESS)
         return false;
     DlnaXmlDoc doc(raw);
     IXML_NodeList *list = ixmlDocument_getElementsByTagName(doc.get(), "transform");

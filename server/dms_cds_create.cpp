@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/role_hooks.h"
 #include "core/strbuf.h"
+#include "core/xml_peer_text.h"
 #include "core/xml_readers.h"
 #include "platform/upnpext/upnpext.h"
 #include "server/didl_writer.h"
@@ -122,7 +123,7 @@ int32_t Handle(DlnaActionInfo *info) {
     if (!elements)
         return DlnaDmsFail(info, 401, "Invalid Action");
     IXML_Document *parsed = nullptr;
-    if (ixmlParseBufferEx(elements.get(), &parsed) != IXML_SUCCESS || !parsed)
+    if (DlnaXmlParsePeerText(elements.get(), &parsed) != IXML_SUCCESS || !parsed)
         return DlnaDmsFail(info, 712, "Bad metadata");
     DlnaXmlDoc doc(parsed);
     DlnaCreateItem item;
