@@ -8,7 +8,8 @@ objectUpdateID fetches), the other shows another maker's (every burst of
 events drops and caches it anew).
 
 Then the other server leaves while it is read (its objects are purged) and
-comes back (it is tracked and cached anew).
+comes back (it is tracked and cached anew). A second test removes files of
+this family's server while its first caching job pages through it.
 
 No deadlock: the host answers its commands all along and its readers stop.
 No bad read: every result keeps what a read under the lock promises. No
@@ -25,6 +26,7 @@ import random
 import shlex
 import shutil
 import sys
+import threading
 import time
 import unittest
 
@@ -46,7 +48,7 @@ COMPLETE = 4
 class SharedTree:
     """The files of one server's shared directory, changed at random."""
 
-    def __init__(self, base, prefix, rng):
+    def __init__(self, base, prefix, rng, per_folder=FILES_PER_FOLDER):
         self.base, self.prefix, self.rng = base, prefix, rng
         self.root = os.path.join(base, prefix)
         self.files = set()  # (folder, name)
@@ -54,7 +56,7 @@ class SharedTree:
         self.folders = ["%s_f%d" % (prefix, f) for f in range(FOLDERS)]
         for folder in self.folders:
             os.makedirs(os.path.join(self.root, folder))
-            for _ in range(FILES_PER_FOLDER):
+            for _ in range(per_folder):
                 self.place(folder)
         for dirpath, _dirs, _files in os.walk(base):
             os.chmod(dirpath, 0o755)
@@ -68,9 +70,9 @@ class SharedTree:
         self.files.add((folder, name))
         return name
 
-    def change(self):
+    def change(self, removals=0.45):
         """One file added or removed: the host command that tells the server."""
-        if self.files and self.rng.random() < 0.45:
+        if self.files and self.rng.random() < removals:
             folder, name = self.rng.choice(sorted(self.files))
             self.files.discard((folder, name))
             os.remove(os.path.join(self.root, folder, name))
@@ -135,6 +137,67 @@ def cached_titles(host, dev_id, prefix, asked=None):
 
 class CacheUnderChanges(unittest.TestCase):
     maxDiff = None
+
+    def test_this_familys_server_changing_while_it_is_copied(self):
+        """Files removed while the first caching job pages through the
+        server move objects below the job's index: the copy must still end
+        equal to the server (its events are applied to it in place)."""
+        with nh.Lab() as lab:
+            ctl_ns, same_ns, ref_ns = lab.pair(3)
+            base = nh.media_samples(ctl_ns, "cachecopy-")
+            try:
+                tree = SharedTree(base, "sa", random.Random(7), per_folder=150)
+                server = lab.host(same_ns, "--mode", "1", "--name", "StressSame", "--app-dir", lab.tmpdir("app"),
+                                  "--share", tree.root)
+                server.wait_line(r"^SHARED ", timeout=120)
+                # The files change from before the controller starts until
+                # after its job has begun.
+                stop = threading.Event()
+
+                def change():
+                    while not stop.is_set():
+                        self.assertEqual(server.command(tree.change(removals=0.7)), 0)
+                        time.sleep(0.05)
+                changer = threading.Thread(target=change)
+                changer.start()
+                ctl = lab.host(ctl_ns, "--option", "12", "--log-level", "1", "--app-dir", lab.tmpdir("ctl"),
+                               "--cache-dir", lab.tmpdir("cache"), "--cache-space", "20")
+
+                def tracked():
+                    found = [(i, udn) for _, i, n, udn, _ in device_ups(ctl) if n == "StressSame"]
+                    if found:
+                        return found[-1]
+                    ctl.command("msearch")
+                    return None
+                try:
+                    dev_id, udn = nh.wait_until(tracked, 60, interval=0.1, what="the server tracked")
+                    statuses = []
+                    for _ in range(10):
+                        statuses.append(cache_word(ctl, "status", dev_id))
+                        time.sleep(0.1)
+                finally:
+                    stop.set()
+                    changer.join()
+                self.assertIn(3, statuses, "changes while the job copies the server")
+
+                seen = {}
+
+                def same():
+                    seen["status"] = cache_word(ctl, "status", dev_id)
+                    answer = server_objects(ref_ns, udn)
+                    if seen["status"] != COMPLETE or answer is None:
+                        return False
+                    ours = cached_titles(ctl, dev_id, "sa") or set()
+                    seen.update({"server lacks": sorted(tree.titles() - answer[1])[:5],
+                                 "cache lacks": sorted(answer[1] - ours)[:5], "cache extra": sorted(ours - answer[1])[:5]})
+                    return answer[1] == tree.titles() and ours == answer[1]
+                try:
+                    nh.wait_until(same, 90, interval=2, what="the cache equal to the server")
+                except TimeoutError:
+                    self.fail("the cache differs from the server: %s" % seen)
+                self.assertEqual(ctl.stop(timeout=60), 0)
+            finally:
+                shutil.rmtree(base, ignore_errors=True)
 
     def test_two_changing_servers_read_in_a_loop(self):
         with nh.Lab() as lab:
