@@ -32,10 +32,10 @@ bool CollectAttributes(IXML_Document *doc, const char *tag, const char *attribut
     return true;
 }
 
-// Both lists are runs of sibling elements ("<objDel .../><objDel .../>"),
-// which parse only inside one root: a ChangedClass of two classes, as
-// servers of this family send it, must not make the whole event fail.
-bool ParseList(const char *text, const char *tag, const char *attribute, char ***out, uint32_t *count) {
+// A list value holds any number of elements side by side: parsed inside
+// one wrapper element (a ChangedClass of two classes is no document alone).
+bool ParseList(const char *text, const char *tag, const char *attribute, char ***out, uint32_t *count,
+               const char *failure) {
     std::string buffer;
     buffer.reserve(std::strlen(text) + 24);
     buffer = "<objIDList>";
@@ -43,7 +43,7 @@ bool ParseList(const char *text, const char *tag, const char *attribute, char **
     buffer += "</objIDList>";
     IXML_Document *parsed = nullptr;
     if (ixmlParseBufferEx(buffer.c_str(), &parsed) != IXML_SUCCESS || !parsed) {
-        DLNA_LOGE("ixmlParseBuffer pcLastDel fail \r\n");
+        DLNA_LOGE("%s", failure);
         return false;
     }
     DlnaXmlDoc doc(parsed);
@@ -72,13 +72,15 @@ int32_t DlnaDmcCacheParseMeidaChange(const char *propertySet, DlnaDmcCacheLastCh
     change->iSystemUpdateId = updateId ? static_cast<int32_t>(std::strtol(updateId, nullptr, 10)) : 0;
     const char *lastDel = DlnaDocumentGetChildElementValue(doc.get(), "LastDel");
     if (lastDel && *lastDel &&
-        !ParseList(lastDel, "objDel", "objID", &change->ppcLastDelIds, &change->ulLastDelCount)) {
+        !ParseList(lastDel, "objDel", "objID", &change->ppcLastDelIds, &change->ulLastDelCount,
+                   "ixmlParseBuffer pcLastDel fail \r\n")) {
         DlnaDmcCacheFreeLastChange(change);
         return 1;
     }
     const char *changed = DlnaDocumentGetChildElementValue(doc.get(), "ChangedClass");
     if (changed && *changed &&
-        !ParseList(changed, "objClass", "class", &change->ppcChangedClasses, &change->ulChangedClassCount)) {
+        !ParseList(changed, "objClass", "class", &change->ppcChangedClasses, &change->ulChangedClassCount,
+                   "ixmlParseBuffer ChangedClass fail \r\n")) {
         DlnaDmcCacheFreeLastChange(change);
         return 1;
     }

@@ -81,16 +81,36 @@ void DlnaDmcCacheDestroyThreadPool();
 // The cache runs: between DlnaDmcCacheInit and DlnaDmcCacheDeInit.
 bool DlnaDmcCacheRunning();
 // A re-cache of a server of another maker: drop its copy and cache it anew.
-// Coalesced: while one is queued another is not queued; while a caching job
-// of the server runs, one re-cache follows its end.
+// Coalesced: a re-cache that waits and has not dropped the copy yet covers
+// the change; while a caching job of the server is queued or runs (a
+// re-cache past its drop too), one re-cache follows the end of the last.
 int32_t DlnaDmcCacheQueueRecache(uint32_t deviceId);
+// Queues an event text of a server; one change job at a time applies the
+// server's events, in the order they were queued (at most 100 wait).
 int32_t DlnaDmcCacheQueueChange(uint32_t deviceId, const char *text);
+// What caching and re-cache jobs run once they hold the server (by default
+// DlnaDmcCacheThread; tests put their own in, nullptr restores). Returns
+// the one it replaces.
+using DlnaDmcCacheJobBody = void (*)(uint32_t deviceId);
+DlnaDmcCacheJobBody DlnaDmcCacheSetJobBody(DlnaDmcCacheJobBody body);
 // Jobs running now (for tests and diagnostics).
 uint32_t DlnaDmcCacheRunningJobs();
+// One server's jobs (for tests and diagnostics).
+struct DlnaDmcCacheJobState {
+    uint32_t running = 0;         // its jobs running now
+    uint32_t caching = 0;         // caching and re-cache jobs queued or running
+    uint32_t waitingChanges = 0;  // events not taken by a change job yet
+    bool draining = false;        // a change job is queued or runs
+    bool recacheQueued = false;   // a re-cache waits that has not dropped the copy
+    bool recacheWanted = false;   // a re-cache follows the caching jobs' end
+};
+DlnaDmcCacheJobState DlnaDmcCacheGetJobState(uint32_t deviceId);
 // Resumes the tracked servers halted in status 3 when room is left. 0; 1.
 int32_t DlnaDmcCacheOtherDev(uint32_t deviceId);
 
 // ---- Caching jobs (cache_walk.cpp, cache_search_job.cpp) ----
+// The object id of a parsed entry, or nullptr.
+const char *DlnaDmcCacheObjectIdOf(const DlnaDmcCacheMediaInfo &entry);
 void DlnaDmcCacheThread(uint32_t deviceId);
 int32_t DlnaDmcCacheBrowseAll(uint32_t deviceId);
 int32_t DlnaDmcCacheBrowseByFolder(uint32_t deviceId, const DlnaString *objectId);
@@ -104,6 +124,11 @@ const char *DlnaDmcCacheSearchCriteriaText(uint32_t mediaType);
 int32_t DlnaDmcCacheLastChangeProcess(uint32_t deviceId, const char *text, uint32_t length);
 int32_t DlnaDmcCacheProcessEvent(uint32_t deviceId, const char *text);
 int32_t DlnaDmcCachePart(uint32_t deviceId, uint32_t oldId, uint32_t newId);
+// The Search the partial update sends (DlnaApiDmcSearch unless a test put
+// its own in; nullptr restores). Returns the one it replaces.
+using DlnaDmcCacheSearchFn = int32_t (*)(uint32_t, DlnaString *, uint32_t, uint32_t, DlnaString *, DlnaString *,
+                                         DlnaString *, DlnaString *, uint32_t *, uint32_t *, uint32_t *);
+DlnaDmcCacheSearchFn DlnaDmcCacheSetPartSearch(DlnaDmcCacheSearchFn search);
 // "upnp:objectUpdateID:[old+1,new]"
 std::string DlnaDmcCachePartCriteria(uint32_t oldId, uint32_t newId);
 

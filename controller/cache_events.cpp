@@ -3,9 +3,11 @@
 // copy up to date. A server of this family tells what changed (LastDel,
 // and objectUpdateID ranges it can be searched by); one of another maker
 // is dropped and cached again, one re-cache per burst of events.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
@@ -14,6 +16,8 @@
 #include "dlna_dmc.h"
 
 namespace {
+
+std::atomic<DlnaDmcCacheSearchFn> gPartSearch{nullptr};
 
 int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) {
     if (change.ulLastDelCount == 0) return 0;
@@ -26,10 +30,14 @@ int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) 
     return 0;
 }
 
-// Pages of one SearchCriteria from "0", stored as they come.
+// Pages of one SearchCriteria from "0", stored as they come. Paging ends
+// at TotalMatches, on an empty page, or after pages that list no object
+// this update had not listed yet (a server ignoring StartingIndex, or
+// lying counts).
 void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
     const std::string container = "0", filter = "*", sort = "dc:title";
-    uint32_t index = 0;
+    std::unordered_set<std::string> listed;
+    uint32_t index = 0, idlePages = 0;
     for (;;) {
         uint32_t thread = DLNA_CACHE_THREAD_TO_STOP;
         if (!DlnaDmcCacheGetThreadStatus(deviceId, &thread) || thread == DLNA_CACHE_THREAD_TO_STOP ||
@@ -40,8 +48,9 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
         DlnaString c = DlnaDmcCacheCounted(container), f = DlnaDmcCacheCounted(filter), s = DlnaDmcCacheCounted(sort), q = DlnaDmcCacheCounted(criteria);
         DlnaString result{nullptr, 0};
         uint32_t returned = 0, total = 0, updateId = 0;
-        int32_t ret = DlnaApiDmcSearch(deviceId, &c, index, kDlnaDmcCachePageSize, &f, &q, &s, &result, &returned,
-                                       &total, &updateId);
+        DlnaDmcCacheSearchFn search = gPartSearch.load();
+        int32_t ret = (search ? search : DlnaApiDmcSearch)(deviceId, &c, index, kDlnaDmcCachePageSize, &f, &q, &s,
+                                                           &result, &returned, &total, &updateId);
         if (ret != 0) {
             DLNA_LOGE("OUT  %s -> DlnaApiDmcSearch fail :iRet = %d \r\n", __func__, ret);
             return;
@@ -53,6 +62,11 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
             DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
             return;
         }
+        bool progress = false;
+        for (uint32_t i = 0; i < page->ulCount; ++i) {
+            const char *objectId = DlnaDmcCacheObjectIdOf(page->pstMediaInfo[i]);
+            if (objectId && listed.insert(objectId).second) progress = true;
+        }
         ret = DlnaDmcCacheAddItemsByDeviceAndType(deviceId, page);
         DlnaDmcCacheFreeMediaInfoResult(&page);
         if (ret != 0) {
@@ -60,7 +74,8 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
             return;
         }
         index += returned;
-        if (returned == 0 || index >= total) return;
+        idlePages = progress ? 0 : idlePages + 1;
+        if (returned == 0 || index >= total || idlePages >= kDlnaDmcCacheMaxIdlePages) return;
     }
 }
 
@@ -77,6 +92,8 @@ int32_t DlnaDmcCachePart(uint32_t deviceId, uint32_t oldId, uint32_t newId) {
     CacheByCriteria(deviceId, DlnaDmcCachePartCriteria(oldId, newId));
     return 0;
 }
+
+DlnaDmcCacheSearchFn DlnaDmcCacheSetPartSearch(DlnaDmcCacheSearchFn search) { return gPartSearch.exchange(search); }
 
 int32_t DlnaDmcCacheLastChangeProcess(uint32_t deviceId, const char *text, uint32_t) {
     if (!text) return DLNA_RET_INVALID_PARAM;

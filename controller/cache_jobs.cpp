@@ -1,13 +1,18 @@
 // The cache's thread pool and the jobs queued on it: caching a server,
-// re-caching one of another maker, applying a change event, and purging a
-// server that went away. The cache start and stop; the stop drains the
+// re-caching one of another maker, applying a server's change events (one
+// job at a time per server, in their order), and purging a server that
+// went away. The cache start and stop; the stop drains the
 // running jobs (bounded) before the database closes.
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
@@ -36,19 +41,59 @@ enum class JobKind { Cache, Recache, Change, Purge };
 struct CacheJob {
     JobKind kind;
     uint32_t deviceId;
-    std::string text;  // the event text of a change job
 };
+
+// Event texts a server may have waiting for its change job.
+constexpr size_t kMaxWaitingChanges = 100;
 
 // Jobs per server, and in all (leaf lock).
 struct DeviceJobs {
-    uint32_t running = 0;        // caching and change jobs running now
-    bool recacheQueued = false;  // a re-cache job waits in the pool
-    bool recacheWanted = false;  // a re-cache is due when the running job ends
+    uint32_t running = 0;        // jobs of the server running now (not purges)
+    uint32_t caching = 0;        // caching and re-cache jobs queued or running
+    bool recacheQueued = false;  // a re-cache waits that has not dropped the copy yet
+    bool recacheWanted = false;  // a re-cache is due when the caching jobs ended
+    // Events not yet applied, in the order they came; one change job at a
+    // time applies them (draining), so they are applied in that order.
+    std::deque<std::string> changes;
+    bool draining = false;
 };
 std::mutex gCacheJobMutex;
 std::condition_variable gCacheJobEnded;
 std::unordered_map<uint32_t, DeviceJobs> gDeviceJobs;
 uint32_t gRunningJobs = 0;
+std::atomic<DlnaDmcCacheJobBody> gJobBody{nullptr};
+
+bool Idle(const DeviceJobs &jobs) {
+    return jobs.running == 0 && jobs.caching == 0 && !jobs.recacheQueued && !jobs.recacheWanted && !jobs.draining &&
+           jobs.changes.empty();
+}
+
+void ForgetIfIdle(uint32_t deviceId) {
+    auto it = gDeviceJobs.find(deviceId);
+    if (it != gDeviceJobs.end() && Idle(it->second)) gDeviceJobs.erase(it);
+}
+
+// Under gCacheJobMutex: what a job holds from its queueing to its end.
+void Hold(DeviceJobs &jobs, JobKind kind) {
+    if (kind == JobKind::Cache || kind == JobKind::Recache) ++jobs.caching;
+    if (kind == JobKind::Recache) jobs.recacheQueued = true;
+    if (kind == JobKind::Change) jobs.draining = true;
+}
+
+// Under gCacheJobMutex: a queued job that will not run (the pool refused or
+// dropped it) gives back what it held.
+void Drop(uint32_t deviceId, JobKind kind) {
+    auto it = gDeviceJobs.find(deviceId);
+    if (it == gDeviceJobs.end()) return;
+    DeviceJobs &jobs = it->second;
+    if ((kind == JobKind::Cache || kind == JobKind::Recache) && jobs.caching > 0) --jobs.caching;
+    if (kind == JobKind::Recache) jobs.recacheQueued = false;
+    if (kind == JobKind::Change) {
+        jobs.draining = false;
+        jobs.changes.clear();
+    }
+    ForgetIfIdle(deviceId);
+}
 
 // Counts a job while it runs.
 class JobScope {
@@ -62,9 +107,9 @@ public:
         std::lock_guard<std::mutex> lock(gCacheJobMutex);
         --gRunningJobs;
         if (perDevice_) {
-            DeviceJobs &jobs = gDeviceJobs[id_];
-            --jobs.running;
-            if (jobs.running == 0 && !jobs.recacheQueued && !jobs.recacheWanted) gDeviceJobs.erase(id_);
+            auto it = gDeviceJobs.find(id_);
+            if (it != gDeviceJobs.end() && it->second.running > 0) --it->second.running;
+            ForgetIfIdle(id_);
         }
         gCacheJobEnded.notify_all();
     }
@@ -76,34 +121,52 @@ private:
     bool perDevice_;
 };
 
-void FreeJob(void *arg) { delete static_cast<CacheJob *>(arg); }
+void FreeJob(void *arg) {
+    std::unique_ptr<CacheJob> job(static_cast<CacheJob *>(arg));
+    std::lock_guard<std::mutex> lock(gCacheJobMutex);
+    Drop(job->deviceId, job->kind);
+}
 
-int32_t Queue(JobKind kind, uint32_t deviceId, const char *text, sdk::ThreadPriority priority);
+// Hands a job that holds its share (Hold) to the pool. 0, or the pool's
+// error (the share given back).
+int32_t Submit(JobKind kind, uint32_t deviceId, sdk::ThreadPriority priority);
 
-// A re-cache due after the job that just ended.
-void TakeWantedRecache(uint32_t deviceId) {
+// Queues a job of the kind, holding its share first.
+int32_t Queue(JobKind kind, uint32_t deviceId, sdk::ThreadPriority priority) {
+    {
+        std::lock_guard<std::mutex> lock(gCacheJobMutex);
+        Hold(gDeviceJobs[deviceId], kind);
+    }
+    return Submit(kind, deviceId, priority);
+}
+
+void RunCachingBody(uint32_t deviceId) {
+    DlnaDmcCacheJobBody body = gJobBody.load();
+    (body ? body : DlnaDmcCacheThread)(deviceId);
+}
+
+// A caching job ended: a re-cache wanted meanwhile follows once none runs.
+void EndCaching(uint32_t deviceId) {
     bool due = false;
     {
         std::lock_guard<std::mutex> lock(gCacheJobMutex);
-        auto it = gDeviceJobs.find(deviceId);
-        if (it != gDeviceJobs.end() && it->second.recacheWanted && it->second.running <= 1) {
-            it->second.recacheWanted = false;
-            it->second.recacheQueued = true;
-            due = true;
+        DeviceJobs &jobs = gDeviceJobs[deviceId];
+        if (jobs.caching > 0) --jobs.caching;
+        if (jobs.caching == 0 && jobs.recacheWanted) {
+            jobs.recacheWanted = false;
+            due = DlnaDmcCacheRunning();
+            if (due) Hold(jobs, JobKind::Recache);
         }
     }
-    if (due && Queue(JobKind::Recache, deviceId, nullptr, sdk::DEFAULT_PRIORITY) != 0) {
-        std::lock_guard<std::mutex> lock(gCacheJobMutex);
-        gDeviceJobs[deviceId].recacheQueued = false;
-    }
+    if (due) Submit(JobKind::Recache, deviceId, sdk::DEFAULT_PRIORITY);
 }
 
 void Recache(uint32_t deviceId) {
-    {
+    if (!DlnaDmcCacheClaimJob(deviceId)) {
         std::lock_guard<std::mutex> lock(gCacheJobMutex);
         gDeviceJobs[deviceId].recacheQueued = false;
+        return;
     }
-    if (!DlnaDmcCacheClaimJob(deviceId)) return;
     uint32_t status = DLNA_CACHE_STATUS_NONE;
     {
         std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
@@ -114,8 +177,35 @@ void Recache(uint32_t deviceId) {
         }
     }
     DlnaDmcCacheDelAllByDevice(deviceId);
+    {
+        // The copy is gone: the walk that follows sees every change so far;
+        // a change from now on wants another re-cache.
+        std::lock_guard<std::mutex> lock(gCacheJobMutex);
+        gDeviceJobs[deviceId].recacheQueued = false;
+    }
+    // Still counted as caching: resuming halted servers leaves this one to
+    // the walk below.
     DlnaDmcCacheSetThreadStatus(deviceId, DLNA_CACHE_THREAD_OFF);
-    if (status != DLNA_CACHE_STATUS_NONE) DlnaDmcCacheThread(deviceId);
+    if (status != DLNA_CACHE_STATUS_NONE) RunCachingBody(deviceId);
+}
+
+// Applies the server's waiting events one after the other, in order.
+void ApplyChanges(uint32_t deviceId) {
+    for (;;) {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> lock(gCacheJobMutex);
+            DeviceJobs &jobs = gDeviceJobs[deviceId];
+            if (jobs.changes.empty() || !DlnaDmcCacheRunning()) {
+                jobs.changes.clear();
+                jobs.draining = false;
+                return;
+            }
+            text = std::move(jobs.changes.front());
+            jobs.changes.pop_front();
+        }
+        DlnaDmcCacheProcessEvent(deviceId, text.c_str());
+    }
 }
 
 void Purge(uint32_t deviceId) {
@@ -127,7 +217,14 @@ void Purge(uint32_t deviceId) {
             auto it = gDeviceJobs.find(deviceId);
             return it == gDeviceJobs.end() || it->second.running == 0;
         });
-        gDeviceJobs.erase(deviceId);
+        auto it = gDeviceJobs.find(deviceId);
+        if (it != gDeviceJobs.end()) {
+            // Nothing is due for a server that went away; queued jobs still
+            // give back their shares when they find it gone.
+            it->second.recacheWanted = false;
+            it->second.changes.clear();
+            ForgetIfIdle(deviceId);
+        }
     }
     DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_GONE);
     DlnaDmcCacheDelAllByDevice(deviceId);
@@ -138,31 +235,31 @@ void *RunJob(void *arg) {
     std::unique_ptr<CacheJob> job(static_cast<CacheJob *>(arg));
     JobScope scope(job->deviceId, job->kind != JobKind::Purge);
     switch (job->kind) {
-    case JobKind::Cache: DlnaDmcCacheThread(job->deviceId); break;
+    case JobKind::Cache: RunCachingBody(job->deviceId); break;
     case JobKind::Recache: Recache(job->deviceId); break;
-    case JobKind::Change: DlnaDmcCacheProcessEvent(job->deviceId, job->text.c_str()); break;
+    case JobKind::Change: ApplyChanges(job->deviceId); break;
     case JobKind::Purge: Purge(job->deviceId); break;
     }
-    if (job->kind != JobKind::Purge) TakeWantedRecache(job->deviceId);
+    if (job->kind == JobKind::Cache || job->kind == JobKind::Recache) EndCaching(job->deviceId);
     return nullptr;
 }
 
-int32_t Queue(JobKind kind, uint32_t deviceId, const char *text, sdk::ThreadPriority priority) {
-    CacheJob *job = new (std::nothrow) CacheJob{kind, deviceId, {}};
-    if (!job) return DLNA_RET_OUT_OF_MEMORY;
-    if (text) job->text = text;
-    sdk::ThreadPoolJob record;
-    sdk::TPJobInit(&record, RunJob, job);
-    sdk::TPJobSetFreeFunction(&record, FreeJob);
-    sdk::TPJobSetPriority(&record, priority);
-    int ret = -1;
-    {
+int32_t Submit(JobKind kind, uint32_t deviceId, sdk::ThreadPriority priority) {
+    CacheJob *job = new (std::nothrow) CacheJob{kind, deviceId};
+    int ret = DLNA_RET_OUT_OF_MEMORY;
+    if (job) {
+        sdk::ThreadPoolJob record;
+        sdk::TPJobInit(&record, RunJob, job);
+        sdk::TPJobSetFreeFunction(&record, FreeJob);
+        sdk::TPJobSetPriority(&record, priority);
         std::lock_guard<std::mutex> lock(gPoolMutex);
         ret = g_pstCacheThreadPool ? sdk::ThreadPoolAdd(g_pstCacheThreadPool, &record, nullptr) : 1;
     }
     if (ret != 0) {
         DLNA_LOGE("OUT %s call  ThreadPoolAdd\r\n", __func__);
         delete job;
+        std::lock_guard<std::mutex> lock(gCacheJobMutex);
+        Drop(deviceId, kind);
     }
     return ret;
 }
@@ -259,34 +356,60 @@ uint32_t DlnaDmcCacheRunningJobs() {
     return gRunningJobs;
 }
 
-int32_t DlnaDmcStartCacheTask(uint32_t deviceId) {
-    return Queue(JobKind::Cache, deviceId, nullptr, sdk::DEFAULT_PRIORITY);
+DlnaDmcCacheJobState DlnaDmcCacheGetJobState(uint32_t deviceId) {
+    std::lock_guard<std::mutex> lock(gCacheJobMutex);
+    DlnaDmcCacheJobState state;
+    auto it = gDeviceJobs.find(deviceId);
+    if (it == gDeviceJobs.end()) return state;
+    const DeviceJobs &jobs = it->second;
+    state.running = jobs.running;
+    state.caching = jobs.caching;
+    state.waitingChanges = static_cast<uint32_t>(jobs.changes.size());
+    state.draining = jobs.draining;
+    state.recacheQueued = jobs.recacheQueued;
+    state.recacheWanted = jobs.recacheWanted;
+    return state;
 }
+
+int32_t DlnaDmcStartCacheTask(uint32_t deviceId) { return Queue(JobKind::Cache, deviceId, sdk::DEFAULT_PRIORITY); }
 
 int32_t DlnaDmcCacheQueueRecache(uint32_t deviceId) {
     {
         std::lock_guard<std::mutex> lock(gCacheJobMutex);
         DeviceJobs &jobs = gDeviceJobs[deviceId];
-        if (jobs.recacheQueued) return 0;  // the queued one will see this change too
-        // The caller (a change job) counts as running; any other job of the
-        // server is a caching job: the re-cache follows its end.
-        if (jobs.running > 1) {
+        if (jobs.recacheQueued) return 0;  // it has not dropped the copy yet: it covers this change
+        if (jobs.caching > 0) {
+            // A walk is queued or runs that may have passed this change.
             jobs.recacheWanted = true;
             return 0;
         }
-        jobs.recacheQueued = true;
+        Hold(jobs, JobKind::Recache);
     }
-    int32_t ret = Queue(JobKind::Recache, deviceId, nullptr, sdk::DEFAULT_PRIORITY);
-    if (ret != 0) {
-        std::lock_guard<std::mutex> lock(gCacheJobMutex);
-        gDeviceJobs[deviceId].recacheQueued = false;
-    }
-    return ret;
+    return Submit(JobKind::Recache, deviceId, sdk::DEFAULT_PRIORITY);
 }
 
 int32_t DlnaDmcCacheQueueChange(uint32_t deviceId, const char *text) {
-    return Queue(JobKind::Change, deviceId, text, sdk::HIGH_PRIORITY);
+    if (!text) return DLNA_RET_INVALID_PARAM;
+    {
+        std::lock_guard<std::mutex> lock(gCacheJobMutex);
+        DeviceJobs &jobs = gDeviceJobs[deviceId];
+        if (jobs.changes.size() >= kMaxWaitingChanges) {
+            DLNA_LOGE("device %u: %zu events wait already, this one is dropped", deviceId, jobs.changes.size());
+            return DLNA_RET_FAILURE;
+        }
+        try {
+            jobs.changes.emplace_back(text);
+        } catch (const std::bad_alloc &) {
+            DLNA_LOGE("malloc memory fail");
+            return DLNA_RET_OUT_OF_MEMORY;
+        }
+        if (jobs.draining) return 0;  // the running change job takes it after the others
+        Hold(jobs, JobKind::Change);
+    }
+    return Submit(JobKind::Change, deviceId, sdk::HIGH_PRIORITY);
 }
+
+DlnaDmcCacheJobBody DlnaDmcCacheSetJobBody(DlnaDmcCacheJobBody body) { return gJobBody.exchange(body); }
 
 int32_t DlnaDmcCacheOtherDev(uint32_t) {
     std::vector<uint32_t> halted;
@@ -297,7 +420,17 @@ int32_t DlnaDmcCacheOtherDev(uint32_t) {
             if (dev->enCacheStatus == DLNA_CACHE_STATUS_ONLINE && dev->enThreadStatus == DLNA_CACHE_THREAD_OFF)
                 halted.push_back(dev->ulDeviceId);
     }
-    for (uint32_t id : halted) DlnaDmcStartCacheTask(id);
+    for (uint32_t id : halted) {
+        {
+            // A server with a caching job queued or running (a re-cache
+            // between its drop and its walk among them) is not halted.
+            std::lock_guard<std::mutex> lock(gCacheJobMutex);
+            DeviceJobs &jobs = gDeviceJobs[id];
+            if (jobs.caching > 0) continue;
+            Hold(jobs, JobKind::Cache);
+        }
+        Submit(JobKind::Cache, id, sdk::DEFAULT_PRIORITY);
+    }
     return 0;
 }
 
@@ -305,9 +438,9 @@ int32_t DlnaDmcCacheOtherDev(uint32_t) {
 // for writing, so it runs as a job, never on this thread.
 void DlnaDmcCacheDeviceDownProcess(uint32_t deviceId) {
     if (!DlnaDmcCacheRunning()) return;
-    if (Queue(JobKind::Purge, deviceId, nullptr, sdk::HIGH_PRIORITY) == 0) return;
+    if (Queue(JobKind::Purge, deviceId, sdk::HIGH_PRIORITY) == 0) return;
     // The pool is full: a thread of its own, counted like a job.
-    auto *job = new (std::nothrow) CacheJob{JobKind::Purge, deviceId, {}};
+    auto *job = new (std::nothrow) CacheJob{JobKind::Purge, deviceId};
     if (!job) return;
     try {
         std::thread(RunJob, job).detach();

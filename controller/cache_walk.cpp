@@ -19,15 +19,6 @@
 
 namespace {
 
-const char *ObjectIdOf(const DlnaDmcCacheMediaInfo &entry) {
-    if (!entry.pvMediaInfo) return nullptr;
-    // An item record starts with its base info.
-    const DlnaString &id = entry.ulMediaType == DLNA_DMC_MEDIA_TYPE_CONTAINER
-                               ? static_cast<const DlnaDmcContainerInfo *>(entry.pvMediaInfo)->stId
-                               : static_cast<const DlnaDmcBaseItemInfo *>(entry.pvMediaInfo)->stId;
-    return id.pucBuf ? reinterpret_cast<const char *>(id.pucBuf) : nullptr;
-}
-
 struct Pending {
     std::string id;
     uint32_t depth;
@@ -64,7 +55,7 @@ int32_t WalkContainer(uint32_t deviceId, const Pending &container, std::vector<P
         bool progress = false;
         for (uint32_t i = 0; i < page->ulCount; ++i) {
             const DlnaDmcCacheMediaInfo &entry = page->pstMediaInfo[i];
-            const char *objectId = ObjectIdOf(entry);
+            const char *objectId = DlnaDmcCacheObjectIdOf(entry);
             if (!objectId) continue;
             if (listed.insert(objectId).second) progress = true;
             if (entry.ulMediaType != DLNA_DMC_MEDIA_TYPE_CONTAINER) continue;
@@ -87,6 +78,15 @@ int32_t WalkContainer(uint32_t deviceId, const Pending &container, std::vector<P
 }
 
 }  // namespace
+
+const char *DlnaDmcCacheObjectIdOf(const DlnaDmcCacheMediaInfo &entry) {
+    if (!entry.pvMediaInfo) return nullptr;
+    // An item record starts with its base info.
+    const DlnaString &id = entry.ulMediaType == DLNA_DMC_MEDIA_TYPE_CONTAINER
+                               ? static_cast<const DlnaDmcContainerInfo *>(entry.pvMediaInfo)->stId
+                               : static_cast<const DlnaDmcBaseItemInfo *>(entry.pvMediaInfo)->stId;
+    return id.pucBuf ? reinterpret_cast<const char *>(id.pucBuf) : nullptr;
+}
 
 int32_t DlnaDmcCacheBrowseByFolder(uint32_t deviceId, const DlnaString *objectId) {
     if (!objectId || !objectId->pucBuf) return DLNA_RET_INVALID_PARAM;

@@ -115,13 +115,14 @@ void DlnaDmcDiscoveryStop();
 bool DlnaDmcQueueDescriptionFetch(const char *uuid, const char *location, int expires);
 // 1 when the device has its kind's mandatory services, else 0.
 int32_t DlnaDmcISValidDeviceType(const DlnaPeerDev *dev);
-// 0 when the controller subscribes to the service, else 1.
-int32_t DlnaCheckNeedSubscribe(const DlnaSrvInfo *service);
+using DlnaContentLock = std::unique_lock<std::recursive_mutex>;
+// 0 when the controller subscribes to the service, else 1. The lock is
+// released while the application is asked about a non-standard type.
+int32_t DlnaCheckNeedSubscribe(DlnaContentLock &lock, const DlnaSrvInfo *service);
 // Subscribes to every wanted service of the device that has just been
 // added (the content lock held, released around each subscription), and
 // starts the automatic browse of a server. 0; 1 when the device is gone or
 // was removed here.
-using DlnaContentLock = std::unique_lock<std::recursive_mutex>;
 int32_t DlnaDmcSubscribeDevice(DlnaContentLock &lock, uint32_t deviceId, const std::string &udn);
 // A subscription renewal failed: subscribe again once or twice, else
 // remove the device (the content lock held, released around the calls).

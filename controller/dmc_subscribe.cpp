@@ -62,7 +62,7 @@ void StoreSubscription(DlnaSrvInfo *service, const Subscription &s) {
 
 }  // namespace
 
-int32_t DlnaCheckNeedSubscribe(const DlnaSrvInfo *service) {
+int32_t DlnaCheckNeedSubscribe(DlnaContentLock &lock, const DlnaSrvInfo *service) {
     if (!service) return 1;
     switch (service->enServiceType) {
     case DLNA_SERVICE_TYPE_CDS:
@@ -78,7 +78,13 @@ int32_t DlnaCheckNeedSubscribe(const DlnaSrvInfo *service) {
         DLNA_LOGI("DLNA_DMC_NEED_SUBSCRIBE_IND is null");
         return 1;
     }
-    if (slot(service->szServiceType.c_str(), 0) != 0) {
+    // The application is asked without the content lock: its answer may
+    // take a while or call back into the controller from another thread.
+    const std::string type = service->szServiceType;
+    lock.unlock();
+    const int32_t verdict = slot(type.c_str(), 0);
+    lock.lock();
+    if (verdict != 0) {
         DLNA_LOGI("DLNA_DMC_NEED_SUBSCRIBE_IND fail");
         return 1;
     }
@@ -86,13 +92,17 @@ int32_t DlnaCheckNeedSubscribe(const DlnaSrvInfo *service) {
 }
 
 int32_t DlnaDmcSubscribeDevice(DlnaContentLock &lock, uint32_t deviceId, const std::string &udn) {
-    // The lock is given up around every subscription: the device is looked
-    // up again each time, and its service list is the same while its id is.
+    // The lock is given up around every subscription and every question to
+    // the application: the device is looked up again each time, and its
+    // service list is the same while its id is.
     for (size_t i = 0;; ++i) {
         DlnaPeerDev *dev = SameDevice(udn, deviceId);
         if (!dev) return DLNA_RET_FAILURE;
         if (i >= dev->services.size()) break;
-        if (DlnaCheckNeedSubscribe(&dev->services[i]) != 0) continue;
+        const bool subscribe = DlnaCheckNeedSubscribe(lock, &dev->services[i]) == 0;
+        dev = SameDevice(udn, deviceId);
+        if (!dev) return DLNA_RET_FAILURE;
+        if (!subscribe) continue;
         const int32_t kind = dev->services[i].enServiceType;
         if (!dev->services[i].eventURL.empty()) {
             const std::string url = dev->services[i].eventURL;

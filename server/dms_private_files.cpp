@@ -214,7 +214,7 @@ char *DlnaGeneratePrivateFileURI(const DlnaDmsEntry *entry, UpnpDevice_Handle) {
     if (!entry)
         return nullptr;
     const char *address = UpnpGetServerIpAddress();
-    std::string url = std::string("http://") + (address ? address : "") + ":" + std::to_string(UpnpGetServerPort()) +
+    std::string url = std::string("http://") + (address ? address : "") + ":" + std::to_string(sdk::WebServerPort()) +
                       "/upnp/service/local/" + std::to_string(ulDlnaResetToken.load()) + "/" +
                       std::to_string(entry->ulItemUpdatedId) + "/" + entry->url;
     DLNA_LOGI("return with success and URL is: %s  ", url.c_str());

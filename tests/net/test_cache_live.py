@@ -8,7 +8,6 @@ it; stopping the controller during a cache leaves no job behind."""
 
 import json
 import os
-import shlex
 import shutil
 import signal
 import subprocess
@@ -20,7 +19,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers"))
 import netharness as nh  # noqa: E402
 import av_peers  # noqa: E402
-from dmc_host import device_downs, device_ups  # noqa: E402
+from cache_host import cache_children, cache_rows, cache_status, ids_by_name, make_tree  # noqa: E402
+from dmc_host import device_downs  # noqa: E402
 
 PAGES_PEER = os.path.join(nh.PEERS_DIR, "cache_pages_peer.py")
 CRAFTED = os.path.join(nh.PEERS_DIR, "crafted_device.py")
@@ -42,23 +42,6 @@ def cached_type(obj):
     cls = obj["class"] or ""
     best = max((c for c in CLASSES if cls == c or cls.startswith(c + ".")), key=len, default=None)
     return CLASSES[best] if best else None
-
-
-def make_tree(ns):
-    """DIRS folders of tiny mp3 and jpg copies under /dev/shm."""
-    base = nh.media_samples(ns, "cachelive-")
-    root = os.path.join(base, "share")
-    os.makedirs(root)
-    for d in range(DIRS):
-        folder = os.path.join(root, "d%02d" % d, "inner") if d % 3 == 0 else os.path.join(root, "d%02d" % d)
-        os.makedirs(folder)
-        for i in range(AUDIO_PER_DIR):
-            shutil.copy(os.path.join(base, "sample.mp3"), os.path.join(folder, "t_%02d_%03d.mp3" % (d, i)))
-        for i in range(IMAGES_PER_DIR):
-            shutil.copy(os.path.join(base, "sample.jpg"), os.path.join(folder, "p_%02d_%03d.jpg" % (d, i)))
-    for dirpath, _dirs, _files in os.walk(base):
-        os.chmod(dirpath, 0o755)
-    return base, root
 
 
 def reference_children(ns, lab, name):
@@ -99,54 +82,7 @@ def stable_reference(ns, lab, name):
 
 def cache_titles(host, dev_id, prefix, media_type):
     """{(media type, title)} of the server's items found by a keyword search."""
-    titles, start = set(), 0
-    while True:
-        mark = host.mark()
-        code = host.command("cache-search %d %s 0 %d 100 %d" % (dev_id, prefix, start, media_type))
-        if code != 0:
-            raise AssertionError("cache-search %s answered %d" % (prefix, code))
-        lines = host.lines[mark:]
-        head = next(l for l in lines if l.startswith("DMC-OUT cache-search "))
-        count, total = (int(w) for w in head.split()[2:4])
-        for l in lines:
-            if l.startswith("DMC-CACHE "):
-                words = shlex.split(l)
-                if int(words[5]) == dev_id:
-                    titles.add((int(words[1]), words[4]))
-        start += count
-        if count == 0 or start >= total:
-            return titles
-
-
-def cache_children(host, dev_id, parent):
-    """Child ids of the container from the cache API, page by page."""
-    ids, start = set(), 0
-    while True:
-        mark = host.mark()
-        code = host.command("cache-children %d %s %d 100" % (dev_id, shlex.quote(parent), start))
-        if code != 0:
-            raise AssertionError("cache-children %s answered %d" % (parent, code))
-        lines = host.lines[mark:]
-        head = next(l for l in lines if l.startswith("DMC-OUT cache-children "))
-        count, total = (int(w) for w in head.split()[2:4])
-        for l in lines:
-            if l.startswith("DMC-CACHE "):
-                ids.add(shlex.split(l)[2])
-        start += count
-        if count == 0 or start >= total:
-            return ids
-
-
-def cache_status(host, dev_id):
-    mark = host.mark()
-    if host.command("cache-status %d" % dev_id) != 0:
-        return None
-    line = next(l for l in host.lines[mark:] if l.startswith("DMC-OUT cache-status "))
-    return int(line.split()[2])
-
-
-def ids_by_name(host):
-    return {name: dev_id for _, dev_id, name, _, _ in device_ups(host)}
+    return {(kind, title) for kind, _id, _parent, title in cache_rows(host, dev_id, prefix, media_type)}
 
 
 class CacheOfRealServers(unittest.TestCase):
@@ -155,7 +91,7 @@ class CacheOfRealServers(unittest.TestCase):
     def test_caches_complete_and_match_a_strict_walk(self):
         with nh.Lab() as lab:
             stack_ns, mini_ns, gerbera_ns, rygel_ns, crafted_ns = lab.pair(5)
-            base, root = make_tree(stack_ns)
+            base, root, _folders = make_tree(stack_ns, "cachelive-", DIRS, AUDIO_PER_DIR, IMAGES_PER_DIR)
             try:
                 self.run_servers(lab, stack_ns, mini_ns, gerbera_ns, rygel_ns, crafted_ns, root)
             finally:

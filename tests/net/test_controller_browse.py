@@ -4,9 +4,9 @@ ends, and the player-side control point against minidlna and gerbera.
 
 Every object a server holds reaches the application once per walk, the
 same objects a strict GUPnP walk of that server finds. SystemUpdateID
-events are covered by the unit tests and by the walks restarted on each
-server's initial event: minidlna 1.3 adds a file through inotify without
-raising its SystemUpdateID, and gerbera events none of its import."""
+events are covered by the unit tests, by the walks restarted on each
+server's initial event (gerbera events none of its import) and, for
+minidlna, whose 1.3.0 sends no NOTIFY at all, by test_controller_events."""
 
 import os
 import shlex

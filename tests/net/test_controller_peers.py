@@ -66,8 +66,8 @@ class ControllerAmongPeers(unittest.TestCase):
             self.assertEqual(second_ups(host), [], "one device-up per device: %s" % ups)
             self.assertNotIn(OWN_NAME, by_name, "our own server and renderer are not peers")
 
-            # minidlna accepts the subscriptions but its initial NOTIFY has not
-            # been seen to reach this SDK's control point; the others' do.
+            # minidlna 1.3.0 accepts the subscriptions but sends no NOTIFY to
+            # anyone (minidlna_events tells why); the others' initial events come.
             subscribed = set(re.findall(r"Subscription Succeed\. Device name: '([^']*)'", full_log(host)))
             self.assertLessEqual(set(peers), subscribed)
             evented = set(peers) - {av_peers.MINIDLNA_NAME}

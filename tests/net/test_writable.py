@@ -367,6 +367,7 @@ class WritableContent(unittest.TestCase):
             files.append(path)
         self.assertEqual(s.host.command("local-url " + files[0]), 0)
         first = s.host.wait_line(r"^LOCAL-URL ").split(" ", 1)[1]
+        self.assertTrue(first.startswith(s.host.url("/")), "served through the web front: %s" % first)
         status, _, body = s.b.curl(first)
         self.assertEqual((status, body), (200, open(files[0], "rb").read()))
         for path in files[1:]:

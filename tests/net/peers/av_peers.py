@@ -21,10 +21,11 @@ def _log(lab, name):
     return open(lab.tmpfile(name + ".log", ""), "w")
 
 
-def start_minidlna(lab, ns, port=8200, fill=None, media=None, notify_interval=900):
+def start_minidlna(lab, ns, port=8200, fill=None, media=None, notify_interval=900, inotify=False):
     """fill(media_dir), when given, makes the shared tree before minidlna
     starts (it scans once at its start); media, when given, is shared as it
-    stands."""
+    stands. inotify: minidlna follows later changes of the tree (it watches
+    once its first scan has ended). The Popen's log_path names its debug log."""
     base = lab.tmpdir("minidlna")
     if media is None:
         media = os.path.join(base, "media")
@@ -34,10 +35,14 @@ def start_minidlna(lab, ns, port=8200, fill=None, media=None, notify_interval=90
     conf = os.path.join(base, "minidlna.conf")
     with open(conf, "w") as f:
         f.write("network_interface=%s\nport=%d\nmedia_dir=%s\ndb_dir=%s\nlog_dir=%s\n"
-                "friendly_name=%s\nuuid=4d696e69-444c-4e41-9d41-000000000001\ninotify=no\n"
-                "notify_interval=%d\n" % (ns.iface, port, media, base, base, MINIDLNA_NAME, notify_interval))
-    return ns.popen(["minidlnad", "-d", "-f", conf, "-P", os.path.join(base, "minidlna.pid")],
-                    stdin=_DEVNULL, stdout=_log(lab, "minidlna"), stderr=subprocess.STDOUT)
+                "friendly_name=%s\nuuid=4d696e69-444c-4e41-9d41-000000000001\ninotify=%s\n"
+                "notify_interval=%d\n" % (ns.iface, port, media, base, base, MINIDLNA_NAME,
+                                          "yes" if inotify else "no", notify_interval))
+    log = _log(lab, "minidlna")
+    proc = ns.popen(["minidlnad", "-d", "-f", conf, "-P", os.path.join(base, "minidlna.pid")],
+                    stdin=_DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+    proc.log_path = log.name
+    return proc
 
 
 def start_gerbera(lab, ns, port=49494, media=None, home=None):

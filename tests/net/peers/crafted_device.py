@@ -17,6 +17,7 @@ Scenarios:
   nobase    MediaRenderer without URLBase, relative URLs
   scpd404   MediaRenderer whose AVTransport SCPD answers 404
   shortudn  MediaRenderer whose UDN is the four characters "uuid"
+  vendor    MediaRenderer with a vendor service beside its standard ones
   unwanted  a Printer
   router    an InternetGatewayDevice with an embedded WANDevice
   hostile   MediaServer whose ContentDirectory Browse answers a tree that
@@ -61,8 +62,10 @@ CDS = "urn:schemas-upnp-org:service:ContentDirectory:1"
 CMS = "urn:schemas-upnp-org:service:ConnectionManager:1"
 AVT = "urn:schemas-upnp-org:service:AVTransport:1"
 RCS = "urn:schemas-upnp-org:service:RenderingControl:1"
+VENDOR = "urn:schemas-crafted-org:service:X_Crafted:1"
 SERVICE_IDS = {CDS: "urn:upnp-org:serviceId:ContentDirectory", CMS: "urn:upnp-org:serviceId:ConnectionManager",
-               AVT: "urn:upnp-org:serviceId:AVTransport", RCS: "urn:upnp-org:serviceId:RenderingControl"}
+               AVT: "urn:upnp-org:serviceId:AVTransport", RCS: "urn:upnp-org:serviceId:RenderingControl",
+               VENDOR: "urn:crafted-org:serviceId:X_Crafted"}
 SCPD = ('<?xml version="1.0"?><scpd xmlns="urn:schemas-upnp-org:service-1-0">'
         '<specVersion><major>1</major><minor>0</minor></specVersion><actionList>'
         '<action><name>Probe</name><argumentList><argument><name>Path</name><direction>out</direction>'
@@ -119,6 +122,10 @@ def scenario(name):
     if name == "shortudn":
         text = root(device(MR, "uuid", "Crafted Short", [service("su/cms", CMS), service("su/rcs", RCS)]))
         return [("uuid:crafted-short", MR, text, ())]
+    if name == "vendor":
+        text = root(device(MR, "uuid:crafted-vendor", "Crafted Vendor",
+                           [service("vd/cms", CMS), service("vd/rcs", RCS), service("vd/x", VENDOR)]))
+        return [("uuid:crafted-vendor", MR, text, ())]
     if name == "unwanted":
         text = root(device("urn:schemas-upnp-org:device:Printer:1", "uuid:crafted-printer", "Crafted Printer",
                            [service("pr/cms", CMS)]))

@@ -238,20 +238,21 @@ TEST(CacheChange, SystemUpdateIdLastDelAndChangedClass) {
     DlnaDmcCacheFreeLastChange(&change);
     EXPECT_EQ(change.ulLastDelCount, 0u);
 
-    // This family's servers list every class that changed since the last event.
+    // A server that changed items of two classes lists both side by side.
     const char *twoClasses =
         "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\">"
-        "<e:property><SystemUpdateID>13</SystemUpdateID></e:property>"
-        "<e:property><LastDel>&lt;objDel objID=\"7\" updateID=\"13\"/&gt;</LastDel></e:property>"
-        "<e:property><ChangedClass>&lt;objClass class=\"object.item.audioItem.musicTrack\"/&gt;"
-        "&lt;objClass class=\"object.item.imageItem.photo\"/&gt;</ChangedClass></e:property>"
+        "<e:property><SystemUpdateID>40</SystemUpdateID></e:property>"
+        "<e:property><LastDel>&lt;objDel objID=\"369\" updateID=\"39\"/&gt;&lt;objDel objID=\"371\" "
+        "updateID=\"40\"/&gt;</LastDel></e:property>"
+        "<e:property><ChangedClass>&lt;objClass class=\"object.item.imageItem.photo\"/&gt;&lt;objClass "
+        "class=\"object.item.audioItem.musicTrack\"/&gt;</ChangedClass></e:property>"
         "</e:propertyset>";
     ASSERT_EQ(DlnaDmcCacheParseMeidaChange(twoClasses, &change), 0);
-    ASSERT_EQ(change.ulLastDelCount, 1u);
-    EXPECT_STREQ(change.ppcLastDelIds[0], "7");
+    ASSERT_EQ(change.ulLastDelCount, 2u);
+    EXPECT_STREQ(change.ppcLastDelIds[1], "371");
     ASSERT_EQ(change.ulChangedClassCount, 2u);
-    EXPECT_STREQ(change.ppcChangedClasses[0], "object.item.audioItem.musicTrack");
-    EXPECT_STREQ(change.ppcChangedClasses[1], "object.item.imageItem.photo");
+    EXPECT_STREQ(change.ppcChangedClasses[0], "object.item.imageItem.photo");
+    EXPECT_STREQ(change.ppcChangedClasses[1], "object.item.audioItem.musicTrack");
     DlnaDmcCacheFreeLastChange(&change);
 
     const char *empty = "<e:propertyset xmlns:e=\"urn:schemas-upnp-org:event-1-0\"><e:property>"

@@ -14,11 +14,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "controller/dmc_handle.h"
 #include "controller/dmc_response.h"
 #include "core/dispatch.h"
 #include "core/ixml_owners.h"
+#include "core/peer_devices.h"
 #include "dlna_api.h"
 #include "support/netns.h"
 #include "support/process.h"
@@ -63,7 +65,7 @@ protected:
         peerPort_ = testsupport::FreeLoopbackPort();
         peer_ = std::make_unique<testsupport::BackgroundProcess>(std::vector<std::string>{
             "/usr/bin/python3", std::string(DLNA_TEST_SOURCE_DIR) + "/tests/net/peers/crafted_device.py",
-            "127.0.0.1", std::to_string(peerPort_), "nobase,embedded"});
+            "127.0.0.1", std::to_string(peerPort_), "nobase,embedded,vendor"});
         {
             std::lock_guard<std::mutex> lock(g_upMutex);
             g_ups.clear();
@@ -203,6 +205,40 @@ TEST_F(ControllerAction, ADeviceUpCallbackMaySendAnAction) {
     ASSERT_TRUE(g_besideUp.valid());
     ASSERT_EQ(g_besideUp.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(g_besideUp.get(), 0);
+}
+
+// The application is asked about a vendor service without the content lock
+// held: another thread of its own can reach the controller meanwhile.
+std::mutex g_askMutex;
+std::vector<std::string> g_askedTypes;
+std::atomic<int> g_lockFreeWhileAsked{-1};
+
+int32_t AskNeedSubscribe(const char *type, uint32_t) {
+    {
+        std::lock_guard<std::mutex> lock(g_askMutex);
+        g_askedTypes.emplace_back(type ? type : "");
+    }
+    auto other = std::async(std::launch::async, [] {
+        std::unique_lock<std::recursive_mutex> content(gGetContentMutex, std::try_to_lock);
+        return content.owns_lock();
+    });
+    g_lockFreeWhileAsked = other.get() ? 1 : 0;
+    return 0;
+}
+
+TEST_F(ControllerAction, TheApplicationIsAskedAboutVendorServicesWithoutTheContentLock) {
+    DlnaApiStackDestroy();
+    ASSERT_EQ(DlnaApiRegisterDmcCallback(DLNA_DMC_NEED_SUBSCRIBE_IND, reinterpret_cast<void *>(&AskNeedSubscribe)),
+              0);
+    Start();
+    ASSERT_NE(WaitForDevice("Crafted Vendor"), 0u);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_lockFreeWhileAsked.load() < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(g_lockFreeWhileAsked.load(), 1) << "the content lock was held across the application's answer";
+    std::lock_guard<std::mutex> lock(g_askMutex);
+    EXPECT_EQ(g_askedTypes, std::vector<std::string>{"urn:schemas-crafted-org:service:X_Crafted:1"})
+        << "only the vendor type is asked about, once";
 }
 
 TEST_F(ControllerAction, DeviceIdsKeepCountingAcrossARestart) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -98,6 +99,15 @@ SilentListener::SilentListener() { fd_ = ListenOnFreePort(16, &port_); }
 
 SilentListener::~SilentListener() {
     if (fd_ >= 0) close(fd_);
+}
+
+sdk::internal::PeerAddress LoopbackPeer(unsigned port) {
+    sdk::internal::PeerAddress peer;
+    peer.family = AF_INET;
+    const in_addr_t address = htonl(INADDR_LOOPBACK);
+    std::memcpy(peer.bytes.data(), &address, 4);
+    peer.port = port;
+    return peer;
 }
 
 FullBacklogListener::FullBacklogListener() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/upnpext/proc_sockets.h"
 #include "support/process.h"
 
 namespace upnpext_test {
@@ -55,6 +56,9 @@ private:
     int fillers_[4] = {-1, -1, -1, -1};
     unsigned short port_ = 0;
 };
+
+// 127.0.0.1:port as the watchdog's socket readings name a peer.
+sdk::internal::PeerAddress LoopbackPeer(unsigned port);
 
 // True when a TCP connection to 127.0.0.1:port succeeds at once.
 bool CanConnect(unsigned short port);

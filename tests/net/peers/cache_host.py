@@ -1,0 +1,88 @@
+"""The content cache's tests: media fixtures, and the host program's cache
+commands read back (DMC-OUT and DMC-CACHE lines)."""
+
+import os
+import shlex
+import shutil
+import tempfile
+import unittest
+
+from dmc_host import device_ups
+
+SAMPLES = {"mp3": ["-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libmp3lame"],
+           "jpg": ["-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1"]}
+
+
+def make_samples(ns, base):
+    """base/sample.mp3 and base/sample.jpg, made by ffmpeg in the namespace."""
+    for ext, args in SAMPLES.items():
+        made = ns.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + args +
+                      [os.path.join(base, "sample." + ext)], timeout=60)
+        if made.returncode != 0:
+            raise unittest.SkipTest("ffmpeg cannot make a sample: %s" % made.stderr[-300:])
+
+
+def make_tree(ns, prefix, dirs, audio_per_dir, images_per_dir):
+    """dirs folders d00, d01, ... of tiny mp3 and jpg copies (t_DD_NNN.mp3,
+    p_DD_NNN.jpg) under /dev/shm (the scanners leave /tmp out); every third
+    folder holds its files in an inner folder. (base, the folders' parent,
+    [the folders])."""
+    base = tempfile.mkdtemp(prefix=prefix, dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
+    if "/tmp" in base:
+        raise unittest.SkipTest("no media directory outside the scanner's filtered paths")
+    root = os.path.join(base, "share")
+    make_samples(ns, base)
+    folders = []
+    for d in range(dirs):
+        folders.append(os.path.join(root, "d%02d" % d))
+        inner = os.path.join(folders[-1], "inner") if d % 3 == 0 else folders[-1]
+        os.makedirs(inner)
+        for i in range(audio_per_dir):
+            shutil.copy(os.path.join(base, "sample.mp3"), os.path.join(inner, "t_%02d_%03d.mp3" % (d, i)))
+        for i in range(images_per_dir):
+            shutil.copy(os.path.join(base, "sample.jpg"), os.path.join(inner, "p_%02d_%03d.jpg" % (d, i)))
+    for dirpath, _dirs, _files in os.walk(base):
+        os.chmod(dirpath, 0o755)
+    return base, root, folders
+
+
+def _pages(host, command):
+    """The DMC-CACHE lines of a paged cache read, page by page of 100:
+    command is formatted with the start index."""
+    rows, start = [], 0
+    while True:
+        mark = host.mark()
+        code = host.command(command % start)
+        if code != 0:
+            raise AssertionError("%s answered %d" % (command % start, code))
+        lines = host.lines[mark:]
+        head = next(l for l in lines if l.startswith("DMC-OUT "))
+        count, total = (int(w) for w in head.split()[2:4])
+        rows += [shlex.split(l) for l in lines if l.startswith("DMC-CACHE ")]
+        start += count
+        if count == 0 or start >= total:
+            return rows
+
+
+def cache_rows(host, dev_id, prefix, media_type):
+    """{(media type, id, parent id, title)} of the server's items of that
+    type whose title a keyword search for prefix finds."""
+    rows = _pages(host, "cache-search %d %s 0 %%d 100 %d" % (dev_id, prefix, media_type))
+    return {(int(w[1]), w[2], w[3], w[4]) for w in rows if int(w[5]) == dev_id}
+
+
+def cache_children(host, dev_id, parent):
+    """Child ids of the container from the cache API."""
+    return {w[2] for w in _pages(host, "cache-children %d %s %%d 100" % (dev_id, shlex.quote(parent).replace("%", "%%")))}
+
+
+def cache_status(host, dev_id):
+    mark = host.mark()
+    if host.command("cache-status %d" % dev_id) != 0:
+        return None
+    line = next(l for l in host.lines[mark:] if l.startswith("DMC-OUT cache-status "))
+    return int(line.split()[2])
+
+
+def ids_by_name(host):
+    return {name: dev_id for _, dev_id, name, _, _ in device_ups(host)}
