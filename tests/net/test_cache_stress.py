@@ -33,7 +33,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers"))
 import netharness as nh  # noqa: E402
-from dmc_host import cache_read, cache_word, device_downs, device_ups  # noqa: E402
+from cache_host import cache_pages, cache_status, sample_dir  # noqa: E402
+from dmc_host import device_downs, device_ups  # noqa: E402
 
 SEARCH_PEER = os.path.join(nh.PEERS_DIR, "search_peer.py")
 DURATION = float(os.environ.get("DLNA_STRESS_SECONDS", "60"))
@@ -107,32 +108,16 @@ def server_objects(ns, udn):
 
 def cached_children(host, dev_id, parent):
     """{(media type, id, title)} of the container's children in the cache."""
-    out, start = set(), 0
-    while True:
-        code, count, total, objects = cache_read(host, "cache-children %d %s %d 100" % (dev_id, shlex.quote(parent),
-                                                                                     start))
-        if code != 0:
-            return None
-        out |= {(t, i, title) for t, i, _p, title, _dev in objects}
-        start += count
-        if count == 0 or start >= total:
-            return out
+    rows = cache_pages(host, "cache-children %d %s %%d 100" % (dev_id, shlex.quote(parent).replace("%", "%%")))
+    return {(int(w[1]), w[2], w[4]) for w in rows}
 
 
 def cached_titles(host, dev_id, prefix, asked=None):
     """Titles of the server's cached items that start with the prefix (the
     cache's keyword search, which covers every server, asked through the
     server asked; references are not answered)."""
-    out, start = set(), 0
-    while True:
-        code, count, total, objects = cache_read(host, "cache-search %d %s_ 0 %d 100" % (asked or dev_id, prefix,
-                                                                                        start))
-        if code != 0:
-            return None
-        out |= {title for t, _i, _p, title, dev in objects if dev == dev_id and t != 0x40}
-        start += count
-        if count == 0 or start >= total:
-            return out
+    rows = cache_pages(host, "cache-search %d %s_ 0 %%d 100" % (asked or dev_id, prefix))
+    return {w[4] for w in rows if int(w[5]) == dev_id and int(w[1]) != 0x40}
 
 
 class CacheUnderChanges(unittest.TestCase):
@@ -144,7 +129,7 @@ class CacheUnderChanges(unittest.TestCase):
         equal to the server (its events are applied to it in place)."""
         with nh.Lab() as lab:
             ctl_ns, same_ns, ref_ns = lab.pair(3)
-            base = nh.media_samples(ctl_ns, "cachecopy-")
+            base = sample_dir(ctl_ns, "cachecopy-")
             try:
                 tree = SharedTree(base, "sa", random.Random(7), per_folder=150)
                 server = lab.host(same_ns, "--mode", "1", "--name", "StressSame", "--app-dir", lab.tmpdir("app"),
@@ -173,7 +158,7 @@ class CacheUnderChanges(unittest.TestCase):
                     dev_id, udn = nh.wait_until(tracked, 60, interval=0.1, what="the server tracked")
                     statuses = []
                     for _ in range(10):
-                        statuses.append(cache_word(ctl, "status", dev_id))
+                        statuses.append(cache_status(ctl, dev_id))
                         time.sleep(0.1)
                 finally:
                     stop.set()
@@ -183,11 +168,11 @@ class CacheUnderChanges(unittest.TestCase):
                 seen = {}
 
                 def same():
-                    seen["status"] = cache_word(ctl, "status", dev_id)
+                    seen["status"] = cache_status(ctl, dev_id)
                     answer = server_objects(ref_ns, udn)
                     if seen["status"] != COMPLETE or answer is None:
                         return False
-                    ours = cached_titles(ctl, dev_id, "sa") or set()
+                    ours = cached_titles(ctl, dev_id, "sa")
                     seen.update({"server lacks": sorted(tree.titles() - answer[1])[:5],
                                  "cache lacks": sorted(answer[1] - ours)[:5], "cache extra": sorted(ours - answer[1])[:5]})
                     return answer[1] == tree.titles() and ours == answer[1]
@@ -204,7 +189,7 @@ class CacheUnderChanges(unittest.TestCase):
             # The reference searches run from a namespace of their own: the
             # readers' live requests keep many of the controller's ports busy.
             ctl_ns, same_ns, other_ns, self.ref_ns = lab.pair(4)
-            base = nh.media_samples(ctl_ns, "cachestress-")
+            base = sample_dir(ctl_ns, "cachestress-")
             try:
                 self.run_lab(lab, ctl_ns, {"StressSame": same_ns, "StressOther": other_ns}, base)
             finally:
@@ -259,7 +244,7 @@ class CacheUnderChanges(unittest.TestCase):
             taken every change."""
             differ = {}
             for name, (dev_id, udn) in ids.items():
-                status = cache_word(ctl, "status", dev_id)
+                status = cache_status(ctl, dev_id)
                 answer = server_objects(self.ref_ns, udn)
                 if answer is None or status != COMPLETE:
                     differ[name] = {"status": status, "server answered": answer is not None}
@@ -269,15 +254,15 @@ class CacheUnderChanges(unittest.TestCase):
                 for parent in sorted(set(theirs) | {"0"}):
                     ours = cached_children(ctl, dev_id, parent)
                     if ours != theirs.get(parent, set()):
-                        wrong[parent] = {"missing": sorted(theirs.get(parent, set()) - (ours or set()))[:5],
-                                         "extra": sorted((ours or set()) - theirs.get(parent, set()))[:5]}
+                        wrong[parent] = {"missing": sorted(theirs.get(parent, set()) - ours)[:5],
+                                         "extra": sorted(ours - theirs.get(parent, set()))[:5]}
                 files = trees[name].titles()
                 ours = cached_titles(ctl, dev_id, SERVERS[name][0])
                 if wrong or titles != files or ours != titles:
                     differ[name] = {"children": wrong, "server lacks": sorted(files - titles)[:5],
                                     "server extra": sorted(titles - files)[:5],
-                                    "cache lacks": sorted(titles - (ours or set()))[:5],
-                                    "cache extra": sorted((ours or set()) - titles)[:5]}
+                                    "cache lacks": sorted(titles - ours)[:5],
+                                    "cache extra": sorted(ours - titles)[:5]}
             return differ
 
         def wait_converged(what, timeout):
@@ -302,7 +287,7 @@ class CacheUnderChanges(unittest.TestCase):
             if step % 4 == 0:
                 # The controller answers its own commands all along (no deadlock).
                 for name, (dev_id, _udn) in ids.items():
-                    statuses[name].add(cache_word(ctl, "status", dev_id))
+                    statuses[name].add(cache_status(ctl, dev_id))
             time.sleep(0.2)
         # Both ways of taking changes ran: this family's server is changed in
         # place, complete throughout; the other is dropped and cached anew.
