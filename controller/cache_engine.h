@@ -60,6 +60,8 @@ bool DlnaDmcCacheGetThreadStatus(uint32_t deviceId, uint32_t *out);
 bool DlnaDmcCacheSetThreadStatus(uint32_t deviceId, uint32_t value);
 bool DlnaDmcCacheGetCacheAction(uint32_t deviceId, uint32_t *out);
 bool DlnaDmcCacheSetCacheAction(uint32_t deviceId, uint32_t value);
+// A server of this family (its change events are applied in place).
+bool DlnaDmcCacheOfThisFamily(uint32_t deviceId);
 // A failed job: status 2 (the next read queues a job) and the action
 // undecided (that job asks for the search capabilities again).
 bool DlnaDmcCacheMarkToCacheAgain(uint32_t deviceId);

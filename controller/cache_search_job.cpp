@@ -6,7 +6,8 @@
 // after pages that store nothing new, or when a page fails. A job none of
 // whose requests was answered (the server stopped answering, or refuses
 // every search) ends like a failed walk: to be cached again, the search
-// capabilities asked anew.
+// capabilities asked anew. A copy of this family's server whose pages
+// answered different UpdateIDs (it changed during the job) is made again.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,14 +37,28 @@ struct TypeWalk {
 
 enum class PageEnd { More, Done, Full };
 
+// The UpdateID of the pages a job was answered: one state of the server
+// while it is the same on every page.
+struct Snapshot {
+    bool seen = false, moved = false;
+    uint32_t updateId = 0;
+    void Page(uint32_t id) {
+        moved = moved || (seen && id != updateId);
+        seen = true;
+        updateId = id;
+    }
+};
+
 uint32_t CachedCount(uint32_t deviceId, uint32_t mediaType) {
     uint32_t count = 0;
     DlnaDmcCacheGetCountByDevIdAndMediaType(deviceId, mediaType, &count);
     return count;
 }
 
-// One page of a type: searched, parsed, stored. *code gets the step's result.
-PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code, DlnaDmcCachePageAhead *pages) {
+// One page of a type: searched, parsed, stored. *code gets the step's
+// result; a snapshot, when given, the page's UpdateID.
+PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code, DlnaDmcCachePageAhead *pages,
+                   Snapshot *snapshot = nullptr) {
     const char *criteria = DlnaDmcCacheSearchCriteriaText(walk->mediaType);
     if (!criteria) {
         DLNA_LOGE("DlnaDmcCacheGetSearchCriteria fail \r\n");
@@ -61,6 +76,7 @@ PageEnd SearchPage(uint32_t deviceId, TypeWalk *walk, int32_t *code, DlnaDmcCach
         DLNA_LOGE("cache media fail:%d\r\n", *code);
         return PageEnd::Done;
     }
+    if (snapshot) snapshot->Page(answer.updateId);
     const uint32_t returned = answer.numberReturned, total = answer.totalMatches;
     DlnaDmcCacheMediaInfoResult *page = nullptr;
     *code = DlnaDmcCacheParseActionResponse(deviceId, answer.didl.get(), returned, &page);
@@ -126,6 +142,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
     DlnaDmcCachePageAhead pages(deviceId, kTypes - 1);
     int32_t last = 0;
     bool full = false, stopped = false, pending = true, answered = false;
+    Snapshot snapshot;
     while (pending && !full && !stopped && !gbToStopDmc.load()) {
         for (TypeWalk &walk : walks) {
             if (!walk.pending) continue;
@@ -135,7 +152,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
                 last = 1;
                 break;
             }
-            PageEnd end = SearchPage(deviceId, &walk, &last, &pages);
+            PageEnd end = SearchPage(deviceId, &walk, &last, &pages, &snapshot);
             answered = answered || last == 0 || end == PageEnd::Full;
             if (end != PageEnd::More) walk.pending = false;
             if (end == PageEnd::Full) {
@@ -155,7 +172,16 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
     } else if (!stopped && !gbToStopDmc.load()) {
         uint32_t status = DLNA_CACHE_STATUS_NONE;
         if (DlnaDmcCacheGetCacheStatus(deviceId, &status)) {
-            if (status == DLNA_CACHE_STATUS_ONLINE) DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_COMPLETE);
+            if (status == DLNA_CACHE_STATUS_ONLINE && snapshot.moved && DlnaDmcCacheOfThisFamily(deviceId)) {
+                // This family's events are applied to the copy in place, so
+                // it must be of one state of the server: pages of a server
+                // that changed under them skip objects that moved below the
+                // job's index. It is copied again, the status left at 3.
+                DLNA_LOGI("device %u changed while it was copied: cached again\r\n", deviceId);
+                DlnaDmcCacheQueueRecache(deviceId);
+            } else if (status == DLNA_CACHE_STATUS_ONLINE) {
+                DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_COMPLETE);
+            }
             if (status == DLNA_CACHE_STATUS_LIVE) DlnaDmcCacheSetCacheStatus(deviceId, DLNA_CACHE_STATUS_NEED_CACHE);
         }
     }

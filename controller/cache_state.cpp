@@ -50,6 +50,12 @@ bool DlnaDmcCacheSetThreadStatus(uint32_t id, uint32_t v) { return Set(id, &Dlna
 bool DlnaDmcCacheGetCacheAction(uint32_t id, uint32_t *out) { return Get(id, &DlnaPeerDev::enCacheActionType, out); }
 bool DlnaDmcCacheSetCacheAction(uint32_t id, uint32_t v) { return Set(id, &DlnaPeerDev::enCacheActionType, v); }
 
+bool DlnaDmcCacheOfThisFamily(uint32_t deviceId) {
+    bool ours = false;
+    WithServer(deviceId, [&](DlnaPeerDev &dev) { ours = dev.iProductType != -1; });
+    return ours;
+}
+
 bool DlnaDmcCacheMarkToCacheAgain(uint32_t deviceId) {
     return WithServer(deviceId, [](DlnaPeerDev &dev) {
         dev.enCacheActionType = DLNA_CACHE_ACTION_TYPE_UNDECIDED;

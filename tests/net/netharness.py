@@ -498,25 +498,6 @@ def soap_fault(body):
     return int(code.group(1)), (desc.group(1) if desc else "")
 
 
-def media_samples(ns, prefix):
-    """A new directory under /dev/shm (media servers' scanners leave /tmp
-    out) holding sample.mp3 (a 1 s tone) and sample.jpg (16x16), made with
-    ffmpeg inside ns; the caller removes it. Skips the test without them."""
-    base = tempfile.mkdtemp(prefix=prefix, dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
-    if "/tmp" in base:
-        shutil.rmtree(base, ignore_errors=True)
-        raise unittest.SkipTest("no media directory outside the scanner's filtered paths")
-    samples = {"mp3": ["-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "libmp3lame"],
-               "jpg": ["-f", "lavfi", "-i", "color=c=red:s=16x16", "-frames:v", "1"]}
-    for ext, args in samples.items():
-        made = ns.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"] + args +
-                      [os.path.join(base, "sample." + ext)], timeout=60)
-        if made.returncode != 0:
-            shutil.rmtree(base, ignore_errors=True)
-            raise unittest.SkipTest("ffmpeg cannot make a sample: %s" % made.stderr[-300:])
-    return base
-
-
 def main():
     """unittest main that maps 'all skipped' to the skip exit code."""
     require_root()

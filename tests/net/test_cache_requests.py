@@ -17,7 +17,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers"))
 import netharness as nh  # noqa: E402
-from dmc_host import cache_read, cache_word, device_ups  # noqa: E402
+from cache_host import cache_read, cache_status  # noqa: E402
+from dmc_host import device_ups  # noqa: E402
 
 CRAFTED = os.path.join(nh.PEERS_DIR, "crafted_device.py")
 SLOW_NAME = "Crafted Slow"
@@ -69,13 +70,13 @@ class RequestsDuringCaching(unittest.TestCase):
             self.assertGreaterEqual(len(left), 10, "the job is not slow enough to be caught: %s" % sorted(walked))
             folder, keyword = left[0], left[1] + "-item"
 
-            self.assertEqual(cache_word(host, "status", dev), ONLINE)
+            self.assertEqual(cache_status(host, dev), ONLINE)
             mark = len(seen())
             code, count, total, children = cache_read(host, "cache-children %d %s 0 %d" % (dev, folder, ASKED))
             self.assertEqual(code, 0)
             code, found, found_total, items = cache_read(host, "cache-search %d %s 0 0 %d" % (dev, keyword, ASKED))
             self.assertEqual(code, 0)
-            self.assertEqual(cache_word(host, "status", dev), ONLINE, "answered while the cache was not complete")
+            self.assertEqual(cache_status(host, dev), ONLINE, "answered while the cache was not complete")
 
             asked = [r for r in seen(mark) if r["count"] == ASKED]
             browse = [r for r in asked if r["action"] == "Browse" and r["object"] == folder]
@@ -83,24 +84,24 @@ class RequestsDuringCaching(unittest.TestCase):
             self.assertEqual(len(browse), 1, "one live Browse of %s: %s" % (folder, asked))
             self.assertEqual(len(search), 1, "one live Search: %s" % asked)
             self.assertEqual(search[0]["object"], 'upnp:Keywords="%s" and MatchType="0"' % keyword)
-            self.assertEqual(sorted(o[1] for o in children), sorted(browse[0]["ids"]), "the server's children")
-            self.assertEqual(sorted(o[1] for o in items), sorted(search[0]["ids"]), "the server's search answer")
+            self.assertEqual(sorted(w[2] for w in children), sorted(browse[0]["ids"]), "the server's children")
+            self.assertEqual(sorted(w[2] for w in items), sorted(search[0]["ids"]), "the server's search answer")
             self.assertEqual(sorted(browse[0]["ids"]), ["%s-i%d" % (folder, i) for i in range(4)])
             self.assertEqual(sorted(search[0]["ids"]), ["%s-i%d" % (left[1], i) for i in range(4)])
             self.assertEqual((count, total, found, found_total), (4, 4, 4, 4))
-            self.assertEqual({o[2] for o in children}, {folder})
+            self.assertEqual({w[3] for w in children}, {folder})
             before_job = seen()[:seen().index(browse[0])]
             self.assertNotIn(folder, [r["object"] for r in before_job if r["action"] == "Browse"],
                              "the job had not reached the folder")
 
             # Complete: the same requests come from the cache.
-            nh.wait_until(lambda: cache_word(host, "status", dev) == COMPLETE, 60, interval=0.5,
+            nh.wait_until(lambda: cache_status(host, dev) == COMPLETE, 60, interval=0.5,
                           what="the cache complete")
             mark = len(seen())
             again = cache_read(host, "cache-children %d %s 0 %d" % (dev, folder, ASKED))
-            self.assertEqual(sorted(o[1] for o in again[3]), sorted(browse[0]["ids"]))
+            self.assertEqual(sorted(w[2] for w in again[3]), sorted(browse[0]["ids"]))
             again = cache_read(host, "cache-search %d %s 0 0 %d" % (dev, keyword, ASKED))
-            self.assertEqual(sorted(o[1] for o in again[3]), sorted(search[0]["ids"]))
+            self.assertEqual(sorted(w[2] for w in again[3]), sorted(search[0]["ids"]))
             self.assertEqual(seen(mark), [], "a complete cache does not ask the server")
             self.assertEqual(host.stop(timeout=30), 0)
 

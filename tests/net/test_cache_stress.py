@@ -8,7 +8,8 @@ objectUpdateID fetches), the other shows another maker's (every burst of
 events drops and caches it anew).
 
 Then the other server leaves while it is read (its objects are purged) and
-comes back (it is tracked and cached anew).
+comes back (it is tracked and cached anew). A second test removes files of
+this family's server while its first caching job pages through it.
 
 No deadlock: the host answers its commands all along and its readers stop.
 No bad read: every result keeps what a read under the lock promises. No
@@ -25,13 +26,15 @@ import random
 import shlex
 import shutil
 import sys
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "peers"))
 import netharness as nh  # noqa: E402
-from dmc_host import cache_read, cache_word, device_downs, device_ups  # noqa: E402
+from cache_host import cache_pages, cache_status, sample_dir  # noqa: E402
+from dmc_host import device_downs, device_ups  # noqa: E402
 
 SEARCH_PEER = os.path.join(nh.PEERS_DIR, "search_peer.py")
 DURATION = float(os.environ.get("DLNA_STRESS_SECONDS", "60"))
@@ -46,7 +49,7 @@ COMPLETE = 4
 class SharedTree:
     """The files of one server's shared directory, changed at random."""
 
-    def __init__(self, base, prefix, rng):
+    def __init__(self, base, prefix, rng, per_folder=FILES_PER_FOLDER):
         self.base, self.prefix, self.rng = base, prefix, rng
         self.root = os.path.join(base, prefix)
         self.files = set()  # (folder, name)
@@ -54,7 +57,7 @@ class SharedTree:
         self.folders = ["%s_f%d" % (prefix, f) for f in range(FOLDERS)]
         for folder in self.folders:
             os.makedirs(os.path.join(self.root, folder))
-            for _ in range(FILES_PER_FOLDER):
+            for _ in range(per_folder):
                 self.place(folder)
         for dirpath, _dirs, _files in os.walk(base):
             os.chmod(dirpath, 0o755)
@@ -68,9 +71,9 @@ class SharedTree:
         self.files.add((folder, name))
         return name
 
-    def change(self):
+    def change(self, removals=0.45):
         """One file added or removed: the host command that tells the server."""
-        if self.files and self.rng.random() < 0.45:
+        if self.files and self.rng.random() < removals:
             folder, name = self.rng.choice(sorted(self.files))
             self.files.discard((folder, name))
             os.remove(os.path.join(self.root, folder, name))
@@ -105,43 +108,88 @@ def server_objects(ns, udn):
 
 def cached_children(host, dev_id, parent):
     """{(media type, id, title)} of the container's children in the cache."""
-    out, start = set(), 0
-    while True:
-        code, count, total, objects = cache_read(host, "cache-children %d %s %d 100" % (dev_id, shlex.quote(parent),
-                                                                                     start))
-        if code != 0:
-            return None
-        out |= {(t, i, title) for t, i, _p, title, _dev in objects}
-        start += count
-        if count == 0 or start >= total:
-            return out
+    rows = cache_pages(host, "cache-children %d %s %%d 100" % (dev_id, shlex.quote(parent).replace("%", "%%")))
+    return {(int(w[1]), w[2], w[4]) for w in rows}
 
 
 def cached_titles(host, dev_id, prefix, asked=None):
     """Titles of the server's cached items that start with the prefix (the
     cache's keyword search, which covers every server, asked through the
     server asked; references are not answered)."""
-    out, start = set(), 0
-    while True:
-        code, count, total, objects = cache_read(host, "cache-search %d %s_ 0 %d 100" % (asked or dev_id, prefix,
-                                                                                        start))
-        if code != 0:
-            return None
-        out |= {title for t, _i, _p, title, dev in objects if dev == dev_id and t != 0x40}
-        start += count
-        if count == 0 or start >= total:
-            return out
+    rows = cache_pages(host, "cache-search %d %s_ 0 %%d 100" % (asked or dev_id, prefix))
+    return {w[4] for w in rows if int(w[5]) == dev_id and int(w[1]) != 0x40}
 
 
 class CacheUnderChanges(unittest.TestCase):
     maxDiff = None
+
+    def test_this_familys_server_changing_while_it_is_copied(self):
+        """Files removed while the first caching job pages through the
+        server move objects below the job's index: the copy must still end
+        equal to the server (its events are applied to it in place)."""
+        with nh.Lab() as lab:
+            ctl_ns, same_ns, ref_ns = lab.pair(3)
+            base = sample_dir(ctl_ns, "cachecopy-")
+            try:
+                tree = SharedTree(base, "sa", random.Random(7), per_folder=150)
+                server = lab.host(same_ns, "--mode", "1", "--name", "StressSame", "--app-dir", lab.tmpdir("app"),
+                                  "--share", tree.root)
+                server.wait_line(r"^SHARED ", timeout=120)
+                # The files change from before the controller starts until
+                # after its job has begun.
+                stop = threading.Event()
+
+                def change():
+                    while not stop.is_set():
+                        self.assertEqual(server.command(tree.change(removals=0.7)), 0)
+                        time.sleep(0.05)
+                changer = threading.Thread(target=change)
+                changer.start()
+                ctl = lab.host(ctl_ns, "--option", "12", "--log-level", "1", "--app-dir", lab.tmpdir("ctl"),
+                               "--cache-dir", lab.tmpdir("cache"), "--cache-space", "20")
+
+                def tracked():
+                    found = [(i, udn) for _, i, n, udn, _ in device_ups(ctl) if n == "StressSame"]
+                    if found:
+                        return found[-1]
+                    ctl.command("msearch")
+                    return None
+                try:
+                    dev_id, udn = nh.wait_until(tracked, 60, interval=0.1, what="the server tracked")
+                    statuses = []
+                    for _ in range(10):
+                        statuses.append(cache_status(ctl, dev_id))
+                        time.sleep(0.1)
+                finally:
+                    stop.set()
+                    changer.join()
+                self.assertIn(3, statuses, "changes while the job copies the server")
+
+                seen = {}
+
+                def same():
+                    seen["status"] = cache_status(ctl, dev_id)
+                    answer = server_objects(ref_ns, udn)
+                    if seen["status"] != COMPLETE or answer is None:
+                        return False
+                    ours = cached_titles(ctl, dev_id, "sa")
+                    seen.update({"server lacks": sorted(tree.titles() - answer[1])[:5],
+                                 "cache lacks": sorted(answer[1] - ours)[:5], "cache extra": sorted(ours - answer[1])[:5]})
+                    return answer[1] == tree.titles() and ours == answer[1]
+                try:
+                    nh.wait_until(same, 90, interval=2, what="the cache equal to the server")
+                except TimeoutError:
+                    self.fail("the cache differs from the server: %s" % seen)
+                self.assertEqual(ctl.stop(timeout=60), 0)
+            finally:
+                shutil.rmtree(base, ignore_errors=True)
 
     def test_two_changing_servers_read_in_a_loop(self):
         with nh.Lab() as lab:
             # The reference searches run from a namespace of their own: the
             # readers' live requests keep many of the controller's ports busy.
             ctl_ns, same_ns, other_ns, self.ref_ns = lab.pair(4)
-            base = nh.media_samples(ctl_ns, "cachestress-")
+            base = sample_dir(ctl_ns, "cachestress-")
             try:
                 self.run_lab(lab, ctl_ns, {"StressSame": same_ns, "StressOther": other_ns}, base)
             finally:
@@ -196,7 +244,7 @@ class CacheUnderChanges(unittest.TestCase):
             taken every change."""
             differ = {}
             for name, (dev_id, udn) in ids.items():
-                status = cache_word(ctl, "status", dev_id)
+                status = cache_status(ctl, dev_id)
                 answer = server_objects(self.ref_ns, udn)
                 if answer is None or status != COMPLETE:
                     differ[name] = {"status": status, "server answered": answer is not None}
@@ -206,15 +254,15 @@ class CacheUnderChanges(unittest.TestCase):
                 for parent in sorted(set(theirs) | {"0"}):
                     ours = cached_children(ctl, dev_id, parent)
                     if ours != theirs.get(parent, set()):
-                        wrong[parent] = {"missing": sorted(theirs.get(parent, set()) - (ours or set()))[:5],
-                                         "extra": sorted((ours or set()) - theirs.get(parent, set()))[:5]}
+                        wrong[parent] = {"missing": sorted(theirs.get(parent, set()) - ours)[:5],
+                                         "extra": sorted(ours - theirs.get(parent, set()))[:5]}
                 files = trees[name].titles()
                 ours = cached_titles(ctl, dev_id, SERVERS[name][0])
                 if wrong or titles != files or ours != titles:
                     differ[name] = {"children": wrong, "server lacks": sorted(files - titles)[:5],
                                     "server extra": sorted(titles - files)[:5],
-                                    "cache lacks": sorted(titles - (ours or set()))[:5],
-                                    "cache extra": sorted((ours or set()) - titles)[:5]}
+                                    "cache lacks": sorted(titles - ours)[:5],
+                                    "cache extra": sorted(ours - titles)[:5]}
             return differ
 
         def wait_converged(what, timeout):
@@ -239,7 +287,7 @@ class CacheUnderChanges(unittest.TestCase):
             if step % 4 == 0:
                 # The controller answers its own commands all along (no deadlock).
                 for name, (dev_id, _udn) in ids.items():
-                    statuses[name].add(cache_word(ctl, "status", dev_id))
+                    statuses[name].add(cache_status(ctl, dev_id))
             time.sleep(0.2)
         # Both ways of taking changes ran: this family's server is changed in
         # place, complete throughout; the other is dropped and cached anew.

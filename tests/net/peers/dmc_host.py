@@ -54,31 +54,3 @@ def action(host, line):
             words = shlex.split(l)
             outs[words[1]] = words[2]
     return code, outs
-
-
-def cache_read(host, line):
-    """(result code, count, total, [(media type, id, parent id, title, device
-    id)]) of one cache read command (cache-children, cache-search...)."""
-    mark = host.mark()
-    code = host.command(line)
-    lines = host.lines[mark:]
-    call = line.split()[0]
-    head = next((l for l in lines if l.startswith("DMC-OUT %s " % call)), None)
-    if code != 0 or head is None:
-        return code, 0, 0, []
-    count, total = (int(w) for w in head.split()[2:4])
-    objects = []
-    for l in lines:
-        if l.startswith("DMC-CACHE "):
-            words = shlex.split(l)
-            objects.append((int(words[1]), words[2], words[3], words[4], int(words[5])))
-    return code, count, total, objects
-
-
-def cache_word(host, what, dev_id):
-    """The word of "cache-status ID" or "cache-action ID", or None."""
-    mark = host.mark()
-    if host.command("cache-%s %d" % (what, dev_id)) != 0:
-        return None
-    line = next(l for l in host.lines[mark:] if l.startswith("DMC-OUT cache-%s " % what))
-    return int(line.split()[2])
