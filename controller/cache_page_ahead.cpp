@@ -44,7 +44,7 @@ DlnaDmcCachePageAhead::Answer DlnaDmcCachePageAhead::Call(const DlnaDmcCachePage
 }
 
 void DlnaDmcCachePageAhead::Ahead(DlnaDmcCachePageKey key) {
-    if (held_) return;
+    if (held_ || !askAhead_) return;
     try {
         answer_ = std::async(std::launch::async, [this, key] { return Call(key); });
     } catch (const std::system_error &) {

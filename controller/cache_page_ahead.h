@@ -40,9 +40,12 @@ class DlnaDmcCachePageAhead {
 public:
     // interleaved: how many other lists a job takes pages of before it
     // comes back to one (a search job's other media types; 0 for a walk,
-    // which ends a container before it starts the next).
-    DlnaDmcCachePageAhead(uint32_t deviceId, uint32_t interleaved, DlnaDmcCachePageCall call = DlnaDmcCacheCallPage)
-        : deviceId_(deviceId), interleaved_(interleaved), call_(std::move(call)) {}
+    // which ends a container before it starts the next). askAhead false:
+    // every page is asked for when it is taken (a job that takes one page
+    // of each list).
+    DlnaDmcCachePageAhead(uint32_t deviceId, uint32_t interleaved, bool askAhead = true,
+                          DlnaDmcCachePageCall call = DlnaDmcCacheCallPage)
+        : deviceId_(deviceId), interleaved_(interleaved), askAhead_(askAhead), call_(std::move(call)) {}
     ~DlnaDmcCachePageAhead() { Drop(); }
     DlnaDmcCachePageAhead(const DlnaDmcCachePageAhead &) = delete;
     DlnaDmcCachePageAhead &operator=(const DlnaDmcCachePageAhead &) = delete;
@@ -61,6 +64,7 @@ private:
 
     uint32_t deviceId_;
     uint32_t interleaved_;
+    bool askAhead_;
     DlnaDmcCachePageCall call_;
     bool held_ = false;
     uint32_t passedOver_ = 0;  // pages of other lists taken while held

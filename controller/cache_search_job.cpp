@@ -139,7 +139,7 @@ int32_t DlnaDmcCacheSearchData(uint32_t deviceId) {
 
     TypeWalk walks[kTypes];
     for (size_t i = 0; i < kTypes; ++i) walks[i].mediaType = kSearchOrder[i];
-    DlnaDmcCachePageAhead pages(deviceId, kTypes - 1);
+    DlnaDmcCachePageAhead pages(deviceId, kTypes - 1, startStatus != DLNA_CACHE_STATUS_LIVE);
     int32_t last = 0;
     bool full = false, stopped = false, pending = true, answered = false;
     Snapshot snapshot;
@@ -193,7 +193,7 @@ int32_t DlnaDmcCacheSearchMediaByType(uint32_t deviceId, uint32_t *mediaType, ui
     if (!mediaType) return DLNA_RET_INVALID_PARAM;
     TypeWalk walk;
     walk.mediaType = *mediaType;
-    DlnaDmcCachePageAhead pages(deviceId, 0);
+    DlnaDmcCachePageAhead pages(deviceId, 0, onePage == 0);
     int32_t last = 0;
     for (;;) {
         if (DlnaDmcCacheJobMustEnd(deviceId)) {

@@ -92,7 +92,7 @@ TEST(PageAhead, EveryPageIsAskedForOnceAndOneAtATime) {
     for (const Case &c : cases) {
         FakeServer server({{"a", 250}, {"b", 150}});
         {
-            DlnaDmcCachePageAhead pages(7, c.interleaved, server.Call());
+            DlnaDmcCachePageAhead pages(7, c.interleaved, true, server.Call());
             for (const auto &take : c.takes) {
                 DlnaDmcPage page;
                 ASSERT_EQ(pages.Take(KeyOf(take.first, take.second), &page), DLNA_RET_SUCCESS) << c.name;
@@ -113,7 +113,7 @@ TEST(PageAhead, EveryPageIsAskedForOnceAndOneAtATime) {
 TEST(PageAhead, APageOfAListTheJobLeftIsDroppedAndAskingAheadGoesOn) {
     FakeServer server({{"a", 1000}, {"b", 300}});
     {
-        DlnaDmcCachePageAhead pages(7, 0, server.Call());
+        DlnaDmcCachePageAhead pages(7, 0, true, server.Call());
         DlnaDmcPage page;
         ASSERT_EQ(pages.Take(KeyOf("a", 0), &page), DLNA_RET_SUCCESS);  // a@100 asked ahead, never taken
         ASSERT_EQ(pages.Take(KeyOf("b", 0), &page), DLNA_RET_SUCCESS);
@@ -126,19 +126,30 @@ TEST(PageAhead, APageOfAListTheJobLeftIsDroppedAndAskingAheadGoesOn) {
     EXPECT_EQ(server.Most(), 1);
 }
 
-TEST(PageAhead, AFailedPageAsksForNothingAhead) {
-    FakeServer server({{"a", 250}});
-    DlnaDmcCachePageAhead pages(7, 0, server.Call());
-    DlnaDmcPage page;
-    EXPECT_EQ(pages.Take(KeyOf("gone", 0), &page), DLNA_RET_FAILURE);
-    EXPECT_EQ(server.Asked(), std::vector<std::string>{"gone@0"});
+TEST(PageAhead, AFailedPageOrAJobOfOnePageAListAsksForNothingAhead) {
+    struct Case {
+        const char *name;
+        const char *list;
+        bool askAhead;
+        int32_t code;
+    };
+    for (const Case &c : {Case{"failed page", "gone", true, DLNA_RET_FAILURE},
+                          Case{"one page a list", "a", false, DLNA_RET_SUCCESS}}) {
+        FakeServer server({{"a", 250}});
+        {
+            DlnaDmcCachePageAhead pages(7, 0, c.askAhead, server.Call());
+            DlnaDmcPage page;
+            EXPECT_EQ(pages.Take(KeyOf(c.list, 0), &page), c.code) << c.name;
+        }
+        EXPECT_EQ(server.Asked(), std::vector<std::string>{std::string(c.list) + "@0"}) << c.name;
+    }
 }
 
 TEST(PageAhead, TheJobEndsOnlyAfterTheRequestAhead) {
     FakeServer server({{"a", 250}});
     std::promise<void> release;
     server.Block("a", 100, release.get_future().share());
-    auto pages = std::make_unique<DlnaDmcCachePageAhead>(7, 0, server.Call());
+    auto pages = std::make_unique<DlnaDmcCachePageAhead>(7, 0, true, server.Call());
     DlnaDmcPage page;
     ASSERT_EQ(pages->Take(KeyOf("a", 0), &page), DLNA_RET_SUCCESS);
     std::atomic<bool> ended{false};
