@@ -19,7 +19,9 @@ extern "C" __attribute__((visibility("default"), used)) const char *__lsan_defau
 // sockets. The sanitizer sees no order between that close and a search's
 // send, or the start that made the socket; sdk::UpnpSearchAsync makes the
 // order real (no search once the finish is coming, and the finish waits for
-// one in progress), and a start follows the previous finish.
+// one in progress), and a start follows the previous finish. The search's
+// send is also kept from the sanitizer (see SendSearch): in a long run its
+// stack leaves the history and this suppression no longer matches.
 extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_suppressions() {
     return "race:sdk::UpnpSearchAsync\n"
            "race:StartSdk\n"

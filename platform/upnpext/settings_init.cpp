@@ -266,10 +266,42 @@ bool UpnpIsInitialised() { return g_initialised; }
 
 namespace {
 
+#if defined(__SANITIZE_THREAD__)
+#define DLNA_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DLNA_TSAN 1
+#endif
+#endif
+
+#ifdef DLNA_TSAN
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
+// ThreadSanitizer is not told of the search's own accesses to the SDK's
+// SSDP socket. The SDK's server thread closes that socket at the finish
+// after a datagram the sanitizer sees no order in (g_searchMutex makes the
+// order real). A suppression alone matches only while the search's stack
+// is still in the thread's history, which a long-running host outlives.
+// Locks stay watched, and threads the SDK starts meanwhile are not ignored.
+class SearchUnwatched {
+public:
+#ifdef DLNA_TSAN
+    SearchUnwatched() { __tsan_ignore_thread_begin(); }
+    ~SearchUnwatched() { __tsan_ignore_thread_end(); }
+#else
+    SearchUnwatched() = default;
+#endif
+    SearchUnwatched(const SearchUnwatched &) = delete;
+    SearchUnwatched &operator=(const SearchUnwatched &) = delete;
+};
+
 // A frame of its own between the caller and the SDK: stacks through the
 // SDK (built without frame pointers) lose the frame that calls into it,
 // and the sanitizers' suppressions name sdk::UpnpSearchAsync.
 __attribute__((noinline)) int SendSearch(UpnpClient_Handle client, int mx, const char *target, const void *cookie) {
+    [[maybe_unused]] SearchUnwatched unwatched;
     return ::UpnpSearchAsync(client, mx, target, cookie);
 }
 
