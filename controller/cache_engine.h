@@ -4,7 +4,7 @@
 // between the cache and a live request.
 //
 //   tracking / API / events -> DlnaDmcStartCacheTask -> pool -> DlnaDmcCacheThread
-//       -> DlnaDmcCacheBrowseAll | DlnaDmcCacheSearchData -> DlnaApiDmcBrowse/Search
+//       -> DlnaDmcCacheBrowseAll | DlnaDmcCacheSearchData -> DlnaDmcPageCall (Browse/Search)
 //       -> DlnaDmcCacheAddItemsByDeviceAndType (controller/cache_db.h)
 //
 // Locks: the per-server words live in DlnaPeerDev and are touched only
@@ -124,10 +124,13 @@ const char *DlnaDmcCacheSearchCriteriaText(uint32_t mediaType);
 int32_t DlnaDmcCacheLastChangeProcess(uint32_t deviceId, const char *text, uint32_t length);
 int32_t DlnaDmcCacheProcessEvent(uint32_t deviceId, const char *text);
 int32_t DlnaDmcCachePart(uint32_t deviceId, uint32_t oldId, uint32_t newId);
-// The Search the partial update sends (DlnaApiDmcSearch unless a test put
-// its own in; nullptr restores). Returns the one it replaces.
-using DlnaDmcCacheSearchFn = int32_t (*)(uint32_t, DlnaString *, uint32_t, uint32_t, DlnaString *, DlnaString *,
-                                         DlnaString *, DlnaString *, uint32_t *, uint32_t *, uint32_t *);
+// The page call the partial update's Search goes through (DlnaDmcPageCall
+// unless a test put its own in; nullptr restores). Returns the one it
+// replaces.
+struct DlnaDmcPage;
+using DlnaDmcCacheSearchFn = int32_t (*)(uint32_t deviceId, bool search, const std::string &id,
+                                         const std::string &what, uint32_t start, uint32_t count,
+                                         const std::string &filter, const std::string &sort, DlnaDmcPage *page);
 DlnaDmcCacheSearchFn DlnaDmcCacheSetPartSearch(DlnaDmcCacheSearchFn search);
 // "upnp:objectUpdateID:[old+1,new]"
 std::string DlnaDmcCachePartCriteria(uint32_t oldId, uint32_t newId);

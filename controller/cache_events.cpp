@@ -5,12 +5,12 @@
 // is dropped and cached again, one re-cache per burst of events.
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <unordered_set>
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
+#include "controller/dmc_page.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
@@ -35,7 +35,6 @@ int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) 
 // this update had not listed yet (a server ignoring StartingIndex, or
 // lying counts).
 void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
-    const std::string container = "0", filter = "*", sort = "dc:title";
     std::unordered_set<std::string> listed;
     uint32_t index = 0, idlePages = 0;
     for (;;) {
@@ -45,19 +44,18 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
             DLNA_LOGI("status changed to need cache\r\n");
             return;
         }
-        DlnaString c = DlnaDmcCacheCounted(container), f = DlnaDmcCacheCounted(filter), s = DlnaDmcCacheCounted(sort), q = DlnaDmcCacheCounted(criteria);
-        DlnaString result{nullptr, 0};
-        uint32_t returned = 0, total = 0, updateId = 0;
+        DlnaDmcPage answer;
         DlnaDmcCacheSearchFn search = gPartSearch.load();
-        int32_t ret = (search ? search : DlnaApiDmcSearch)(deviceId, &c, index, kDlnaDmcCachePageSize, &f, &q, &s,
-                                                           &result, &returned, &total, &updateId);
+        int32_t ret = (search ? search : DlnaDmcPageCall)(deviceId, true, "0", criteria, index, kDlnaDmcCachePageSize,
+                                                          "*", "dc:title", &answer);
         if (ret != 0) {
             DLNA_LOGE("OUT  %s -> DlnaApiDmcSearch fail :iRet = %d \r\n", __func__, ret);
             return;
         }
+        const uint32_t returned = answer.numberReturned, total = answer.totalMatches;
         DlnaDmcCacheMediaInfoResult *page = nullptr;
-        ret = DlnaDmcCacheParseResultText(deviceId, reinterpret_cast<const char *>(result.pucBuf), returned, &page);
-        std::free(result.pucBuf);
+        ret = DlnaDmcCacheParseActionResponse(deviceId, answer.didl.get(), returned, &page);
+        answer.didl.reset();
         if (ret != 0 || !page) {
             DLNA_LOGE("DlnaDmcCacheParseActionResponse fail \r\n");
             return;

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,8 +17,10 @@
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
+#include "controller/dmc_page.h"
 #include "core/config.h"
 #include "core/lifecycle.h"
+#include "core/xml_peer_text.h"
 
 namespace {
 
@@ -90,25 +91,29 @@ void RecordBody(uint32_t deviceId) {
     if (DlnaDmcCacheClaimJob(deviceId)) DlnaDmcCacheSetThreadStatus(deviceId, DLNA_CACHE_THREAD_OFF);
 }
 
-std::string Text(const DlnaString *s) { return std::string(reinterpret_cast<const char *>(s->pucBuf), s->ulLen); }
+// Each call as "Search <id> <criteria> <start> <count> <filter> <sort>".
+std::vector<std::string> g_calls;
 
-int32_t RecordSearch(uint32_t, DlnaString *, uint32_t, uint32_t, DlnaString *, DlnaString *criteria, DlnaString *,
-                     DlnaString *result, uint32_t *returned, uint32_t *total, uint32_t *updateId) {
+int32_t RecordSearch(uint32_t, bool search, const std::string &id, const std::string &criteria, uint32_t start,
+                     uint32_t count, const std::string &filter, const std::string &sort, DlnaDmcPage *page) {
     bool first, hit;
     std::string answer = "<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\"></DIDL-Lite>";
     {
         std::lock_guard<std::mutex> lock(g_recordMutex);
         first = g_criteria.empty();
-        g_criteria.push_back(Text(criteria));
-        hit = g_criteria.back() == g_answerFor;
+        g_criteria.push_back(criteria);
+        g_calls.push_back(std::string(search ? "Search " : "Browse ") + id + " " + criteria + " " +
+                          std::to_string(start) + " " + std::to_string(count) + " " + filter + " " + sort);
+        hit = criteria == g_answerFor;
         if (hit) answer = g_answer;
     }
     if (first && g_searchGate) g_searchGate->Pass();
-    *returned = hit ? 1 : 0;
-    *total = hit ? g_answerTotal : 0;
-    *updateId = 0;
-    result->pucBuf = reinterpret_cast<unsigned char *>(strdup(answer.c_str()));
-    result->ulLen = static_cast<uint32_t>(answer.size());
+    IXML_Document *didl = nullptr;
+    if (DlnaXmlParsePeerText(answer.c_str(), &didl) != IXML_SUCCESS) return DLNA_RET_FAILURE;
+    page->didl.reset(didl);
+    page->numberReturned = hit ? 1 : 0;
+    page->totalMatches = hit ? g_answerTotal : 0;
+    page->updateId = 0;
     return 0;
 }
 
@@ -140,6 +145,7 @@ protected:
         gbToStopDmc = 0;
         g_bodies.clear();
         g_criteria.clear();
+        g_calls.clear();
         g_answer.clear();
         g_answerFor.clear();
         g_answerTotal = 1;
@@ -298,6 +304,12 @@ TEST_F(ChangeEvents, PartialUpdateOfALyingServerEnds) {
     ASSERT_FALSE(g_criteria.empty());
     EXPECT_EQ(g_criteria.back(), "upnp:objectUpdateID:[6,6]");
     EXPECT_LE(g_criteria.size(), 2u + kDlnaDmcCacheMaxIdlePages) << "the first page and the pages that brought nothing";
+    // Pages of 100 from "0", all properties, by title, each from where the
+    // last one ended.
+    std::vector<std::string> first(g_calls.begin(), g_calls.end() - 1);
+    EXPECT_EQ(first, (std::vector<std::string>{"Search 0 upnp:objectUpdateID:[5,5] 0 100 * dc:title",
+                                               "Search 0 upnp:objectUpdateID:[5,5] 1 100 * dc:title",
+                                               "Search 0 upnp:objectUpdateID:[5,5] 2 100 * dc:title"}));
     uint32_t audio = 0;
     ASSERT_EQ(DlnaDmcCacheGetCountByDevIdAndMediaType(id, DLNA_DMC_MEDIA_TYPE_AUDIO, &audio), 0);
     EXPECT_EQ(audio, 1u);
