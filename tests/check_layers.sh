@@ -4,7 +4,8 @@
 #              only platform/ and the public types (include/dlna_types.h);
 #   core/      includes no role (server/, renderer/, controller/, rui/) and
 #              not contentdb/; core/role_hooks.h declares what the life
-#              cycle calls of each role, and each role defines it;
+#              cycle and the peer lists call of each role, and each role
+#              defines it;
 #   contentdb/ includes no role: the server hands the database its change
 #              sink (contentdb/change_sink.h).
 # Usage: check_layers.sh SOURCE_ROOT, or check_layers.sh --self-test (the
