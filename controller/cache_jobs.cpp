@@ -19,6 +19,7 @@
 #include "core/config.h"
 #include "core/lifecycle.h"
 #include "core/log.h"
+#include "core/role_hooks.h"
 #include "platform/upnpext/upnpext.h"
 
 namespace {

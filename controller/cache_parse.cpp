@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "controller/cache_records.h"
+#include "core/class_types.h"
 #include "core/ixml_owners.h"
 #include "core/log.h"
 #include "core/xml_peer_text.h"
-#include "server/mime_defaults.h"
 
 namespace {
 

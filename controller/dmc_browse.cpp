@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kSearchMx = 10;
 constexpr int kNoSuchContainer = 801;  // answered by some servers for a vanished container
 
 void *PackId(uint32_t id) { return reinterpret_cast<void *>(static_cast<uintptr_t>(id)); }
@@ -240,16 +239,7 @@ void DlnaBrowseNext(const DlnaBrowseOwner &owner, DlnaPeerDev *dev) {
 }
 
 void DlnaBrowseDropAndSearch(const DlnaBrowseOwner &owner, DlnaPeerDev *dev) {
-    const std::string udn = dev->udn;
-    const uint32_t id = dev->ulDeviceId;
-    const UpnpClient_Handle client = owner.client();
-    owner.remove(DlnaUdnUuid(udn.c_str()));
-    // The search sends its packets with pauses between them: not under the lock.
-    DlnaDmcDefer([client, udn, id] {
-        int ret = sdk::UpnpSearchAsync(client, kSearchMx, udn.c_str(), PackId(id));
-        if (ret != UPNP_E_SUCCESS)
-            DLNA_LOGE("Device Search failed with return error code = %d,Device UDN : %s", ret, udn.c_str());
-    });
+    DlnaDmcDropAndSearch(owner.client(), dev, owner.remove);
 }
 
 int32_t DlnaBrowseOnAnswer(const DlnaBrowseOwner &owner, const UpnpActionComplete *answer, DlnaPeerDev *dev) {

@@ -133,6 +133,10 @@ void DlnaDmcStartHeartBeat(DlnaPeerDev *dev);
 void *DlnaDmcHeartBeatTimeout2(void *deviceId);
 // Removes the device and its gDlnaDevList entry (content lock held).
 void DlnaDmcRemoveDevice(const char *uuid);
+// Drops the device through remove (given its UUID) and searches for its
+// UDN again on client, with the device id as the search's cookie. The
+// search goes out once the content lock is released (content lock held).
+void DlnaDmcDropAndSearch(UpnpClient_Handle client, DlnaPeerDev *dev, void (*remove)(const char *uuid));
 
 // ---- Device-up and device-down indications (dmc_indications.cpp) ----
 // While a scope lives on a thread, the indications it raises wait in one

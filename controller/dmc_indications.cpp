@@ -15,6 +15,7 @@
 
 #include "controller/dmc_handle.h"
 #include "core/log.h"
+#include "core/role_hooks.h"
 
 namespace {
 

@@ -19,6 +19,7 @@ constexpr uint32_t kStatusFetching = 1;
 constexpr uint32_t kStatusTracked = 2;
 constexpr uint32_t kCacheStatusOnline = 3;
 constexpr uint32_t kCacheActionUndecided = 0xFFFFFFFFu;
+constexpr int kSearchMx = 10;
 
 // Routers and our own devices are not looked at.
 bool Ignored(const UpnpDiscovery *record, const std::string &uuid) {
@@ -69,6 +70,18 @@ int HandleActionComplete(const void *event, void *cookie) {
 void DlnaDmcRemoveDevice(const char *uuid) {
     DlnaDevDel(&gDlnaDevList, uuid);
     DlnaClientDelDevByUDNFromList(&g_stDlnaDmcHdl.stPeers, uuid);
+}
+
+void DlnaDmcDropAndSearch(UpnpClient_Handle client, DlnaPeerDev *dev, void (*remove)(const char *uuid)) {
+    const std::string udn = dev->udn;
+    const uint32_t id = dev->ulDeviceId;
+    remove(DlnaUdnUuid(udn.c_str()));
+    // The search sends its packets with pauses between them: not under the lock.
+    DlnaDmcDefer([client, udn, id] {
+        int ret = sdk::UpnpSearchAsync(client, kSearchMx, udn.c_str(), reinterpret_cast<void *>(static_cast<uintptr_t>(id)));
+        if (ret != UPNP_E_SUCCESS)
+            DLNA_LOGE("Device Search failed with return error code = %d,Device UDN : %s", ret, udn.c_str());
+    });
 }
 
 int DlnaDmcDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie) {

@@ -18,9 +18,6 @@ DlnaDmpHdl g_stDlnaDmpHdl;
 namespace {
 
 constexpr int kNullInput = -501;
-constexpr int kSearchMx = 10;
-
-void *PackId(uint32_t id) { return reinterpret_cast<void *>(static_cast<uintptr_t>(id)); }
 
 int HandleActionComplete(const void *event, void *cookie) {
     const auto deviceId = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cookie));
@@ -35,6 +32,12 @@ int HandleActionComplete(const void *event, void *cookie) {
         return DLNA_RET_FAILURE;
     }
     return DlnaDmpProcessActionResponse(static_cast<const UpnpActionComplete *>(event), deviceId);
+}
+
+// A server and its gDlnaDevList entry.
+void DropServer(const char *uuid) {
+    DlnaDevDel(&gDlnaDevList, uuid);
+    DlnaClientDelDevByUDNFromList(&g_stDlnaDmpHdl.stServers, uuid);
 }
 
 // A failed renewal: the server is dropped and searched for again.
@@ -52,16 +55,7 @@ void ProcessAutoRenewalFail(const UpnpEventSubscribe *event) {
         DLNA_LOGE("Failed to get device by Sid :%s ", sid ? sid : "");
         return;
     }
-    const std::string udn = dev->udn;
-    const uint32_t id = dev->ulDeviceId;
-    const UpnpClient_Handle client = g_stDlnaDmpHdl.iClientHandle;
-    DlnaDevDel(&gDlnaDevList, DlnaUdnUuid(udn.c_str()));
-    DlnaClientDelDevByUDNFromList(&g_stDlnaDmpHdl.stServers, DlnaUdnUuid(udn.c_str()));
-    DlnaDmcDefer([client, udn, id] {
-        int ret = sdk::UpnpSearchAsync(client, kSearchMx, udn.c_str(), PackId(id));
-        if (ret != UPNP_E_SUCCESS)
-            DLNA_LOGE("Device Search failed with return error code = %d,Device UDN : %s ", ret, udn.c_str());
-    });
+    DlnaDmcDropAndSearch(g_stDlnaDmpHdl.iClientHandle, dev, DropServer);
 }
 
 int32_t ProcByeBye(const UpnpDiscovery *record);

@@ -8,6 +8,7 @@
 
 #include "core/config.h"
 #include "core/log.h"
+#include "core/role_hooks.h"
 #include "platform/upnpext/upnpext.h"
 
 std::recursive_mutex gGetContentMutex;

@@ -151,10 +151,7 @@ int32_t DlnaFreeTimerJobArg(void *arg);
 
 // ---- Where a removal reports ----
 // The Remote UI control point's two down indications (RCU, then the
-// client device), for RemoteUIClientDevice peers; installed by it.
+// client device), for RemoteUIClientDevice peers; installed by it. Every
+// other removal reports to the controller (core/role_hooks.h).
 using DlnaRuiDeviceDownFn = void (*)(uint32_t deviceId);
 void DlnaClientSetRuiDeviceDownInd(DlnaRuiDeviceDownFn fn);
-// Provided by the controller: slot 1 of its callback table, and the
-// content cache's purge of a server that went away.
-void DlnaDmcDeviceDownInd(uint32_t deviceId);
-void DlnaDmcCacheDeviceDownProcess(uint32_t deviceId);

@@ -1,6 +1,7 @@
-// What the role life cycle calls of each role. Every role implements its
-// part in its own folder (server/, renderer/, controller/); the life cycle
-// (core/lifecycle.cpp) calls them in its fixed orders under gAPIInitMutex.
+// What core calls of each role. Every role implements its part in its own
+// folder (server/, renderer/, controller/); the life cycle
+// (core/lifecycle.cpp) calls them in its fixed orders under gAPIInitMutex,
+// the peer lists (core/peer_devices.cpp) report removals to the controller.
 #pragma once
 
 #include <upnp.h>
@@ -64,3 +65,8 @@ UpnpClient_Handle DlnaDmcGetClientHandle();
 std::vector<void *> DlnaDmcSaveCallbacks();
 void DlnaDmcRestoreCallbacks(const std::vector<void *> &slots);
 void DlnaDmcCacheDestroyThreadPool();
+// A peer removed from any list but a Remote UI client, under the content
+// lock: slot 1 of the controller's callback table, and, when the cache is
+// on, the content cache's purge of a server that went away.
+void DlnaDmcDeviceDownInd(uint32_t deviceId);
+void DlnaDmcCacheDeviceDownProcess(uint32_t deviceId);

@@ -1,6 +1,5 @@
 // The media server's built-in type tables: the MIME table by extension,
-// the classes CreateObject accepts with their default protocolInfo, and
-// the class-to-media-type table the controller's cache reads.
+// and the classes CreateObject accepts with their default protocolInfo.
 #include "server/mime_defaults.h"
 
 #include "core/role_hooks.h"
@@ -126,20 +125,6 @@ const DlnaDmsMimeType gstDlnaDefMimeType[kDlnaCreatableClassCount] = {
 const char *const gstDlnaClassTypeArr[kDlnaCreatableClassCount] = {
     "object.item.videoItem", "object.item.audioItem.musicTrack", "object.item.audioItem",
     "object.item.imageItem.photo", "object.item.imageItem",
-};
-
-const DlnaClassType g_DlnaClassType[] = {
-    {0x01, "object.item.audioItem.musicTrack"},
-    {0x01, "object.item.audioItem"},
-    {0x02, "object.item.videoItem"},
-    {0x04, "object.item.imageItem.photo"},
-    {0x04, "object.item.imageItem"},
-    {0x10, "object.item.epgItem"},
-    {0x08, "object.item.pvr"},
-    {0x80, "object.item.download"},
-    {0x20, "object.item.videoItem.videoBroadcast"},
-    {0x02, "object.item.videoItem.movie"},
-    {0x0FFFFFFF, nullptr},
 };
 
 int32_t DlnaDmsSetDefaultMimeTypeList() {

@@ -15,11 +15,3 @@ extern "C" const DlnaDmsMimeType gstDlnaDmsMimeTypeListDefault[kDlnaDmsDefaultMi
 constexpr uint32_t kDlnaCreatableClassCount = 5;
 extern const DlnaDmsMimeType gstDlnaDefMimeType[kDlnaCreatableClassCount];
 extern const char *const gstDlnaClassTypeArr[kDlnaCreatableClassCount];
-
-// UPnP class -> media-type bits of the controller's content cache; ends
-// with {0x0FFFFFFF, nullptr}.
-struct DlnaClassType {
-    uint32_t ulMediaType;
-    const char *pcUpnpClass;
-};
-extern const DlnaClassType g_DlnaClassType[];

@@ -4,11 +4,15 @@
 #              only platform/ and the public types (include/dlna_types.h);
 #   core/      includes no role (server/, renderer/, controller/, rui/) and
 #              not contentdb/; core/role_hooks.h declares what the life
-#              cycle calls of each role, and each role defines it;
+#              cycle and the peer lists call of each role, and each role
+#              defines it;
 #   contentdb/ includes no role: the server hands the database its change
 #              sink (contentdb/change_sink.h).
+# Outside platform/upnpext/, no code calls the SDK's UpnpSearchAsync: every
+# search goes through sdk::UpnpSearchAsync, which orders it against the
+# SDK's finish (the finish closes the socket a search sends on).
 # Usage: check_layers.sh SOURCE_ROOT, or check_layers.sh --self-test (the
-# check finds one planted include of each kind).
+# check finds one planted include of each kind and the planted searches).
 set -euo pipefail
 
 # The folder (or include/ file) a file's include names, or "" for a system
@@ -58,6 +62,16 @@ platform_allows() {
     return 1
 }
 
+# Prints "file:line: calls ::UpnpSearchAsync" for each line of code outside
+# platform/upnpext/ that names UpnpSearchAsync other than as
+# sdk::UpnpSearchAsync (comment lines aside); build folders are not read.
+check_searches() {
+    find . \( -path ./platform/upnpext -o -path './build*' -o -path './.*' \) -prune -o -type f \
+        \( -name '*.h' -o -name '*.hpp' -o -name '*.c' -o -name '*.cc' -o -name '*.cpp' \) -print0 |
+        xargs -0 -r grep -nHP '^(?!\s*(//|/?\*)).*(?<!sdk::)\bUpnpSearchAsync\b' |
+        sed -E 's|^\./([^:]+:[0-9]+):.*|\1: calls ::UpnpSearchAsync|' || true
+}
+
 check_tree() {
     (
         cd "$1"
@@ -66,6 +80,8 @@ check_tree() {
         check_layer contentdb no_role
     )
 }
+
+search_tree() { (cd "$1" && check_searches); }
 
 if [ "${1:-}" = "--self-test" ]; then
     tree=$(mktemp -d)
@@ -82,7 +98,14 @@ if [ "${1:-}" = "--self-test" ]; then
     printf '  #  include <contentdb/db.h>\n' > "$tree"/core/e.h
     printf '#include "server/dms_handle.h"\n#include "core/log.h"\n#include "contentdb/db.h"\n' \
         > "$tree"/contentdb/f.cpp
-    found=$(check_tree "$tree" | sort)
+    mkdir -p "$tree"/{rui,tests/unit,build-tsan}
+    printf 'int r = ::UpnpSearchAsync(c, 10, "ssdp:all", nullptr);\n' > "$tree"/controller/g.cpp
+    printf '// ::UpnpSearchAsync is the SDK'"'"'s\n    sdk::UpnpSearchAsync(c, 10, t, id);\n  UpnpSearchAsync (c, 10, t, id);\n' \
+        > "$tree"/rui/h.cpp
+    printf 'auto *send = &UpnpSearchAsync;\n' > "$tree"/tests/unit/i.h
+    printf 'return ::UpnpSearchAsync(client, mx, target, cookie);\n' > "$tree"/platform/upnpext/s.cpp
+    printf 'return ::UpnpSearchAsync(client, mx, target, cookie);\n' > "$tree"/build-tsan/j.cpp
+    found=$( (check_tree "$tree"; search_tree "$tree") | sort)
     expected=$(sort <<'EOF'
 platform/upnpext/a.cpp: includes core/log.h
 platform/upnpext/b.cpp: includes core/log.h
@@ -90,6 +113,9 @@ platform/upnpext/c.cpp: includes include/dlna_api.h
 core/d.cpp: includes controller/dmc_handle.h
 core/e.h: includes contentdb/db.h
 contentdb/f.cpp: includes server/dms_handle.h
+controller/g.cpp:1: calls ::UpnpSearchAsync
+rui/h.cpp:3: calls ::UpnpSearchAsync
+tests/unit/i.h:1: calls ::UpnpSearchAsync
 EOF
 )
     if [ "$found" != "$expected" ]; then
@@ -97,14 +123,21 @@ EOF
         echo "instead of:"; echo "$expected"
         exit 1
     fi
-    echo "the check finds each planted include"
+    echo "the check finds each planted include and direct search"
     exit 0
 fi
 
-found=$(check_tree "${1:?usage: check_layers.sh SOURCE_ROOT | --self-test}")
+root=${1:?usage: check_layers.sh SOURCE_ROOT | --self-test}
+found=$(check_tree "$root")
+searches=$(search_tree "$root")
 if [ -n "$found" ]; then
     echo "includes that reach above their layer:"
     echo "$found"
-    exit 1
 fi
-echo "platform/, core/ and contentdb/ include nothing above them"
+if [ -n "$searches" ]; then
+    echo "calls of the SDK's UpnpSearchAsync: call sdk::UpnpSearchAsync (platform/upnpext/upnpext.h)," \
+        "which orders the search against the SDK's finish:"
+    echo "$searches"
+fi
+[ -z "$found$searches" ] || exit 1
+echo "platform/, core/ and contentdb/ include nothing above them; every search goes through sdk::UpnpSearchAsync"

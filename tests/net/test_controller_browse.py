@@ -237,5 +237,64 @@ class PlayerSideControlPoint(unittest.TestCase):
             self.assertEqual(host.command("dmp-deinit"), 0)
 
 
+class FaultingServer:
+    """The crafted server whose first Browse of the root answers a fault.
+    It answers only searches for its UDN, and advertises when told to."""
+    NAME = "Crafted BrowseFault"
+    OBJECTS = ["a0", "a1", "a2", "music", "p0", "p1", "photos"]
+
+    def __init__(self, ns, port=50120):
+        self.proc = ns.popen([nh.PYTHON, CRAFTED, ns.address, str(port), "browsefault"], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
+        if "ready" not in self.proc.stdout.readline():
+            raise AssertionError("crafted server did not start")
+        self.root_faults = 0
+        self._lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            entry = json.loads(line)
+            if entry.get("action") == "Browse" and entry.get("object") == "0" and entry.get("ids") is None:
+                with self._lock:
+                    self.root_faults += 1
+
+    def advertise(self):
+        self.proc.stdin.write("alive browsefault\n")
+        self.proc.stdin.flush()
+
+    def faults(self):
+        with self._lock:
+            return self.root_faults
+
+
+class DroppedOnBrowseFault(unittest.TestCase):
+    def test_a_server_whose_walk_fails_is_dropped_and_searched_for_again(self):
+        # (host mode, the command that starts the control point, device-up kind)
+        for mode, start, kind in (("4", None, 0), ("1", "dmp-init", 2)):
+            with self.subTest(mode=mode), nh.Lab() as lab:
+                stack_ns, peer_ns = lab.pair()
+                server = FaultingServer(peer_ns)
+                host = lab.host(stack_ns, "--mode", mode, "--app-dir", lab.tmpdir("app"))
+                if start:
+                    self.assertEqual(host.command(start), 0)
+
+                def first_up():
+                    ups = [(i, u) for k, i, n, u, _ in device_ups(host) if k == kind and n == FaultingServer.NAME]
+                    if not ups:
+                        server.advertise()
+                    return ups[0] if ups else None
+                first, udn = nh.wait_until(first_up, 30, interval=2, what="the faulting server")
+                nh.wait_until(lambda: first in device_downs(host), 30, what="the server dropped on its fault")
+                self.assertEqual(server.faults(), 1)
+                # No advertisement comes now: only the search for its UDN finds it.
+                again = nh.wait_until(lambda: next((i for k, i, n, u, _ in device_ups(host)
+                                                    if k == kind and u == udn and i > first), None),
+                                      30, what="the server found again")
+                nh.wait_until(lambda: last_walk(host, again) is not None, 30, what="the walk after the fault")
+                self.assertEqual(sorted(last_walk(host, again)), FaultingServer.OBJECTS)
+                self.assertNotIn(again, device_downs(host))
+
+
 if __name__ == "__main__":
     nh.main()

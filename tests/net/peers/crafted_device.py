@@ -32,6 +32,12 @@ Scenarios:
             derivedfrom) answer. MODE says which Search requests answer the
             UPnP fault 720: "all" the first seven (one whole caching job),
             "first" the first one, "last" those of EPG items, "none" none.
+  browsefault
+            MediaServer "Crafted BrowseFault" with the small tree of a
+            searchjob server, whose first Browse of the root's children
+            answers the UPnP fault 720 (a control point drops it then).
+            It answers only the M-SEARCHes for its UDN: a control point
+            finds it by its advertisements and by that search alone.
   slow      MediaServer "Crafted Slow" with empty SearchCaps, 30 folders of 4
             audio items, that answers every Browse and Search after
             SLOW_SECONDS; Search also takes the keyword form
@@ -57,6 +63,8 @@ SSDP = ("239.255.255.250", 1900)
 MAX_AGE = 1800
 STALL_SECONDS = 6
 SLOW_SECONDS = 0.3
+# Scenarios that answer only the M-SEARCHes for their UDN.
+UDN_SEARCH_ONLY = ("browsefault",)
 
 CDS = "urn:schemas-upnp-org:service:ContentDirectory:1"
 CMS = "urn:schemas-upnp-org:service:ConnectionManager:1"
@@ -136,9 +144,10 @@ def scenario(name):
         text = root(device("urn:schemas-upnp-org:device:InternetGatewayDevice:1", "uuid:crafted-router",
                            "Crafted Router", [service("gw/cms", CMS)], inner))
         return [("uuid:crafted-router", "urn:schemas-upnp-org:device:InternetGatewayDevice:1", text, ())]
-    if name.startswith("searchjob-") or name == "slow":
+    if name.startswith("searchjob-") or name in ("slow", "browsefault"):
         prefix = name
-        title = "Crafted Slow" if name == "slow" else "Crafted Search " + name.split("-", 1)[1]
+        titles = {"slow": "Crafted Slow", "browsefault": "Crafted BrowseFault"}
+        title = titles.get(name) or "Crafted Search " + name.split("-", 1)[1]
         udn = "uuid:crafted-" + name
         CONTENT[prefix] = ContentServer(name)
         text = root(device(MS, udn, title, [service(prefix + "/cds", CDS), service(prefix + "/cms", CMS)]))
@@ -166,6 +175,7 @@ class ContentServer:
         self.slow = name == "slow"
         self.caps = "" if self.slow else "upnp:class"
         self.searches = 0
+        self.root_faults = 1 if name == "browsefault" else 0
         self.lock = threading.Lock()
         self.objects = {}  # id -> (parent, title, class), in listing order
         if self.slow:
@@ -199,6 +209,13 @@ class ContentServer:
         return ((self.mode == "all" and n <= SEARCH_JOB_REQUESTS) or (self.mode == "first" and n == 1) or
                 (self.mode == "last" and "epgItem" in criteria))
 
+    def take_root_fault(self):
+        with self.lock:
+            if not self.root_faults:
+                return False
+            self.root_faults -= 1
+            return True
+
     def matches(self, criteria):
         cls = re.search(r'upnp:class derivedfrom "([^"]*)"', criteria)
         if cls:
@@ -228,6 +245,8 @@ class ContentServer:
             oid = arg("ObjectID")
             if arg("BrowseFlag") == "BrowseMetadata":
                 found = [oid] if oid in self.objects else []
+            elif oid == "0" and self.take_root_fault():
+                found = None
             else:
                 found = [o for o, (p, _, _) in self.objects.items() if p == oid]
         else:
@@ -418,9 +437,11 @@ def ssdp_loop(sock_in, sock_out):
         for line in text.split("\r\n"):
             if line.upper().startswith("ST:"):
                 st = line[3:].strip()
-        for entries in DEVICES.values():
+        for name, entries in DEVICES.items():
             location = "http://%s:%d%s" % (ADDRESS, PORT, describe_path(entries))
             for nt, usn, _ in notifications(entries):
+                if name in UDN_SEARCH_ONLY and st != usn:
+                    continue
                 if st in ("ssdp:all", nt):
                     msg = ("HTTP/1.1 200 OK\r\nCACHE-CONTROL: max-age=%d\r\nEXT:\r\nLOCATION: %s\r\n"
                            "SERVER: Linux/1.0 UPnP/1.0 crafted/1.0\r\nST: %s\r\nUSN: %s\r\n\r\n"

@@ -16,6 +16,7 @@
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
 #include "core/config.h"
+#include "core/role_hooks.h"
 
 namespace {
 
