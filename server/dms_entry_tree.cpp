@@ -218,7 +218,8 @@ DlnaDmsEntry *DlnaDmsMakeDirEntry(const char *dir) {
 uint32_t DlnaDmsAddWholeDirToMetadata(const char *dir) {
     std::lock_guard<std::recursive_mutex> lock(gMetaDataMutex);
     DlnaDmsEntry *entry = DlnaDmsMakeDirEntry(dir);
-    return entry ? DlnaDmsAddItemAndContainer(entry, dir, 0) : DLNA_RET_FAILURE;
+    if (!entry) return DLNA_RET_FAILURE;
+    return DlnaDmsAddItemAndContainer(entry, dir, 0);
 }
 
 uint32_t DlnaDmsAddMetadata(const char *dir) { return DlnaDmsAddWholeDirToMetadata(dir); }

@@ -42,8 +42,8 @@ TEST(XmlPeerText, RefusesUnterminatedMarkupAndTextAfterTheRoot) {
         IXML_Document *doc = nullptr;
         int ret = DlnaXmlParsePeerText(text.c_str(), &doc);
         DlnaXmlDoc owned(doc);
-        if (!row.parsable) EXPECT_EQ(ret, IXML_SYNTAX_ERR) << row.text;
-        if (!row.parsable) EXPECT_EQ(doc, nullptr) << row.text;
+        if (!row.parsable) { EXPECT_EQ(ret, IXML_SYNTAX_ERR) << row.text; }
+        if (!row.parsable) { EXPECT_EQ(doc, nullptr) << row.text; }
     }
     EXPECT_FALSE(DlnaXmlPeerTextIsParsable(nullptr, 0));
 }

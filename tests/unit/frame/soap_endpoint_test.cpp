@@ -176,7 +176,7 @@ TEST_F(SoapEndpointTest, TableHandlersAndTheirFaults) {
         EXPECT_EQ(reply.httpStatus, r.httpStatus);
         EXPECT_EQ(reply.errorCode, r.errorCode);
         EXPECT_EQ(reply.errorText, r.errorText);
-        if (r.errorCode == 0) EXPECT_NE(reply.body.find("<Out>a &amp; b &lt;c&gt;</Out>"), std::string::npos) << reply.body;
+        if (r.errorCode == 0) { EXPECT_NE(reply.body.find("<Out>a &amp; b &lt;c&gt;</Out>"), std::string::npos) << reply.body; }
     }
 }
 

@@ -52,7 +52,7 @@ protected:
     std::pair<int, std::vector<std::string>> Run(const char *action, const Args &args) {
         g_calls.clear();
         auto request = servertest::Dispatch(kDlnaDmsCdsServiceId, action, args);
-        if (request->ErrCode() == 0) EXPECT_EQ(request->ResponseArgs(), servertest::Vars{}) << action;
+        if (request->ErrCode() == 0) { EXPECT_EQ(request->ResponseArgs(), servertest::Vars{}) << action; }
         return {request->ErrCode(), g_calls};
     }
 };

@@ -277,7 +277,7 @@ TEST_F(SearchTest, FailureRows) {
                                 "upnp:Keywords = \"_lpha\""}) {
         Answer a = Search(hostile);
         EXPECT_TRUE(a.errCode == 0 || a.errCode == 708) << hostile << ": " << a.errText;
-        if (a.errCode == 0) EXPECT_EQ(a.Total(), 0u) << hostile;
+        if (a.errCode == 0) { EXPECT_EQ(a.Total(), 0u) << hostile; }
     }
     EXPECT_EQ(contentdb_test::Dump(), before);
     // Count and page statements take every condition up to the limit alike.
@@ -441,10 +441,11 @@ TEST(SearchCriteria, TokensAndHelpers) {
     };
     for (const auto &s : sorts) {
         ASSERT_EQ(DlnaDmsParseSortCriteria(s.text, &sort), s.ret) << (s.text ? s.text : "NULL");
-        if (s.ret == 0)
+        if (s.ret == 0) {
             EXPECT_TRUE(sort.ByDate == s.want.ByDate && sort.ByTitle == s.want.ByTitle &&
                         sort.ByChannelNr == s.want.ByChannelNr && sort.Ascending == s.want.Ascending)
                 << s.text;
+        }
     }
     EXPECT_EQ(checkNumberValid(""), 0);
     EXPECT_EQ(checkNumberValid("0123"), 0);

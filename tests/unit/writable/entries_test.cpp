@@ -162,7 +162,7 @@ TEST(ImportUrl, ObjectAndUpdateId) {
         int32_t id = 0;
         uint32_t updated = 0;
         EXPECT_EQ(DlnaDmsParseImportUrl(r.url, &id, &updated), r.ok) << r.url;
-        if (r.ok) EXPECT_EQ(std::make_pair(id, updated), std::make_pair(r.id, r.updated)) << r.url;
+        if (r.ok) { EXPECT_EQ(std::make_pair(id, updated), std::make_pair(r.id, r.updated)) << r.url; }
     }
 }
 
@@ -203,7 +203,7 @@ TEST(CreateObjectItem, Checks) {
         ASSERT_EQ(ixmlParseBufferEx(r.xml.c_str(), &doc), IXML_SUCCESS) << r.xml;
         DlnaCreateItem item;
         EXPECT_EQ(DlnaDmsCheckCreateObjItem(doc, r.container, &item), r.result) << r.xml;
-        if (r.result == 0) EXPECT_EQ(item.row.extension, r.extension) << r.xml;
+        if (r.result == 0) { EXPECT_EQ(item.row.extension, r.extension) << r.xml; }
         ixmlDocument_free(doc);
     }
 }
