@@ -124,18 +124,22 @@ const char *DlnaDmcCacheSearchCriteriaText(uint32_t mediaType);
 int32_t DlnaDmcCacheLastChangeProcess(uint32_t deviceId, const char *text, uint32_t length);
 int32_t DlnaDmcCacheProcessEvent(uint32_t deviceId, const char *text);
 int32_t DlnaDmcCachePart(uint32_t deviceId, uint32_t oldId, uint32_t newId);
-// The page call the partial update's Search goes through (DlnaDmcPageCall
-// unless a test put its own in; nullptr restores). Returns the one it
-// replaces.
-struct DlnaDmcPage;
-using DlnaDmcCacheSearchFn = int32_t (*)(uint32_t deviceId, bool search, const std::string &id,
-                                         const std::string &what, uint32_t start, uint32_t count,
-                                         const std::string &filter, const std::string &sort, DlnaDmcPage *page);
-DlnaDmcCacheSearchFn DlnaDmcCacheSetPartSearch(DlnaDmcCacheSearchFn search);
 // "upnp:objectUpdateID:[old+1,new]"
 std::string DlnaDmcCachePartCriteria(uint32_t oldId, uint32_t newId);
 
 // ---- Strategy and live requests (cache_live.cpp) ----
+// The page call that the partial update's Search and the live reads go
+// through (DlnaDmcPageCall unless a test put its own in; nullptr
+// restores). Returns the one it replaces.
+struct DlnaDmcPage;
+using DlnaDmcCacheRequestPageFn = int32_t (*)(uint32_t deviceId, bool search, const std::string &id,
+                                              const std::string &what, uint32_t start, uint32_t count,
+                                              const std::string &filter, const std::string &sort, DlnaDmcPage *page);
+DlnaDmcCacheRequestPageFn DlnaDmcCacheSetRequestPage(DlnaDmcCacheRequestPageFn call);
+// One page through it: DlnaDmcPageCall's arguments and results.
+int32_t DlnaDmcCacheRequestPage(uint32_t deviceId, bool search, const std::string &id, const std::string &what,
+                                uint32_t start, uint32_t count, const std::string &filter, const std::string &sort,
+                                DlnaDmcPage *page);
 using DlnaDmcCacheChildrenGetter = int32_t (*)(uint32_t, const DlnaDmcCacheBrowseParam *,
                                                DlnaDmcCacheMediaInfoResult **);
 using DlnaDmcCacheSearchGetter = int32_t (*)(uint32_t, const DlnaDmcCacheSearchParam *,

@@ -17,8 +17,6 @@
 
 namespace {
 
-std::atomic<DlnaDmcCacheSearchFn> gPartSearch{nullptr};
-
 int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) {
     if (change.ulLastDelCount == 0) return 0;
     int32_t ret = DlnaDmcCacheDelItemsByDevice(deviceId, change.ppcLastDelIds, change.ulLastDelCount);
@@ -45,9 +43,8 @@ void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
             return;
         }
         DlnaDmcPage answer;
-        DlnaDmcCacheSearchFn search = gPartSearch.load();
-        int32_t ret = (search ? search : DlnaDmcPageCall)(deviceId, true, "0", criteria, index, kDlnaDmcCachePageSize,
-                                                          "*", "dc:title", &answer);
+        int32_t ret = DlnaDmcCacheRequestPage(deviceId, true, "0", criteria, index, kDlnaDmcCachePageSize, "*",
+                                              "dc:title", &answer);
         if (ret != 0) {
             DLNA_LOGE("OUT  %s -> DlnaApiDmcSearch fail :iRet = %d \r\n", __func__, ret);
             return;
@@ -90,8 +87,6 @@ int32_t DlnaDmcCachePart(uint32_t deviceId, uint32_t oldId, uint32_t newId) {
     CacheByCriteria(deviceId, DlnaDmcCachePartCriteria(oldId, newId));
     return 0;
 }
-
-DlnaDmcCacheSearchFn DlnaDmcCacheSetPartSearch(DlnaDmcCacheSearchFn search) { return gPartSearch.exchange(search); }
 
 int32_t DlnaDmcCacheLastChangeProcess(uint32_t deviceId, const char *text, uint32_t) {
     if (!text) return DLNA_RET_INVALID_PARAM;

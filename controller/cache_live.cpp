@@ -1,13 +1,16 @@
 // Where a children request or a search of the cache API is answered: from
 // the cache database or live from the server, as the server's cache status
-// decides; and the two live getters, which give the same records as the
-// database ones.
+// decides; the two live getters, which give the same records as the
+// database ones; and the page call they and the partial update send their
+// requests through.
+#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "controller/cache_engine.h"
 #include "controller/dmc_handle.h"
+#include "controller/dmc_page.h"
+#include "controller/dmc_typed_call.h"
 #include "core/log.h"
 #include "dlna_dmc.h"
 
@@ -33,16 +36,19 @@ int32_t JoinList(const T *values, uint32_t count, F write, std::string *out) {
     return 0;
 }
 
-int32_t ParseLive(uint32_t deviceId, DlnaString *text, uint32_t returned, uint32_t total,
-                  DlnaDmcCacheMediaInfoResult **result) {
+std::atomic<DlnaDmcCacheRequestPageFn> gRequestPage{nullptr};
+
+// The records of a live page, from the DIDL-Lite the page call checked,
+// with the server's TotalMatches.
+int32_t LiveRecords(uint32_t deviceId, DlnaDmcPage *answer, DlnaDmcCacheMediaInfoResult **result) {
     DlnaDmcCacheMediaInfoResult *page = nullptr;
-    int32_t ret = DlnaDmcCacheParseResultText(deviceId, reinterpret_cast<const char *>(text->pucBuf), returned, &page);
-    DlnaDmcFreeString(text);
+    int32_t ret = DlnaDmcCacheParseActionResponse(deviceId, answer->didl.get(), answer->numberReturned, &page);
+    answer->didl.reset();
     if (ret != 0) {
         DLNA_LOGE("DlnaDmcCacheParseActionResponse fail\r\n");
         return ret;
     }
-    page->ulTotalMatches = total;
+    page->ulTotalMatches = answer->totalMatches;
     *result = page;
     return 0;
 }
@@ -81,18 +87,16 @@ int32_t DlnaDmcCacheGetMediaFromBrowse(uint32_t deviceId, const DlnaDmcCacheBrow
         DLNA_LOGE("Invalid parameter are being passed \r \n");
         return DLNA_RET_INVALID_PARAM;
     }
-    DlnaString objectId = request->stObjectId, filter = request->stFilter, flag = request->stBrowseFlag;
-    const std::string sortText = Text(request->stSortCriteria);
-    DlnaString sort = DlnaDmcCacheCounted(sortText);
-    DlnaString text{nullptr, 0};
-    uint32_t returned = 0, total = 0, updateId = 0;
-    int32_t ret = DlnaApiDmcBrowse(deviceId, &objectId, request->ulStartIndex, request->ulRequestedCount, &filter,
-                                   &flag, &sort, &text, &returned, &total, &updateId);
+    DlnaDmcPage answer;
+    int32_t ret = DlnaDmcCacheRequestPage(deviceId, false, DlnaDmcText(request->stObjectId),
+                                          DlnaDmcText(request->stBrowseFlag), request->ulStartIndex,
+                                          request->ulRequestedCount, DlnaDmcText(request->stFilter),
+                                          DlnaDmcText(request->stSortCriteria), &answer);
     if (ret != 0) {
         DLNA_LOGE("DlnaDmcCacheSendBrowseAction fail \r\n");
         return ret == DLNA_RET_INVALID_PARAM ? ret : DLNA_RET_FAILURE;
     }
-    return ParseLive(deviceId, &text, returned, total, result);
+    return LiveRecords(deviceId, &answer, result);
 }
 
 std::string DlnaDmcCacheQuoteValue(const std::string &value) {
@@ -201,15 +205,23 @@ int32_t DlnaDmcCacheSearchMediaFromSearch(uint32_t deviceId, const DlnaDmcCacheS
     std::string criteria;
     int32_t ret = DlnaDmcCacheLiveCriteria(request, &criteria);
     if (ret != 0) return ret;
-    const std::string container = "0", filter = "*", sort;
-    DlnaString c = DlnaDmcCacheCounted(container), f = DlnaDmcCacheCounted(filter), s = DlnaDmcCacheCounted(sort), q = DlnaDmcCacheCounted(criteria);
-    DlnaString text{nullptr, 0};
-    uint32_t returned = 0, total = 0, updateId = 0;
-    ret = DlnaApiDmcSearch(deviceId, &c, request->ulStartIndex, request->ulCount, &f, &q, &s, &text, &returned, &total,
-                           &updateId);
+    DlnaDmcPage answer;
+    ret = DlnaDmcCacheRequestPage(deviceId, true, "0", criteria, request->ulStartIndex, request->ulCount, "*", "",
+                                  &answer);
     if (ret != 0) {
         DLNA_LOGE("DlnaApiDmcSearch fail :iRet = %d \r\n", ret);
         return ret;
     }
-    return ParseLive(deviceId, &text, returned, total, result);
+    return LiveRecords(deviceId, &answer, result);
+}
+
+DlnaDmcCacheRequestPageFn DlnaDmcCacheSetRequestPage(DlnaDmcCacheRequestPageFn call) {
+    return gRequestPage.exchange(call);
+}
+
+int32_t DlnaDmcCacheRequestPage(uint32_t deviceId, bool search, const std::string &id, const std::string &what,
+                                uint32_t start, uint32_t count, const std::string &filter, const std::string &sort,
+                                DlnaDmcPage *page) {
+    DlnaDmcCacheRequestPageFn call = gRequestPage.load();
+    return (call ? call : DlnaDmcPageCall)(deviceId, search, id, what, start, count, filter, sort, page);
 }

@@ -1,7 +1,7 @@
 // Browse and Search pages for the controller's own users (the content
-// cache's jobs): the answer's Result handed over as the DIDL-Lite document
-// it was checked with, so that a page is parsed once, not again from its
-// text.
+// cache's jobs, partial updates and live reads): the answer's Result handed
+// over as the DIDL-Lite document it was checked with, so that a page is
+// parsed once, not again from its text.
 #pragma once
 
 #include <cstdint>

@@ -150,7 +150,7 @@ protected:
         g_answerFor.clear();
         g_answerTotal = 1;
         DlnaDmcCacheSetJobBody(RecordBody);
-        DlnaDmcCacheSetPartSearch(RecordSearch);
+        DlnaDmcCacheSetRequestPage(RecordSearch);
     }
     void TearDown() override {
         // Nothing may wait at a gate past the test.
@@ -158,7 +158,7 @@ protected:
         EXPECT_TRUE(Eventually([] { return DlnaDmcCacheRunningJobs() == 0; }));
         DlnaDmcCacheDeInit();
         DlnaDmcCacheSetJobBody(nullptr);
-        DlnaDmcCacheSetPartSearch(nullptr);
+        DlnaDmcCacheSetRequestPage(nullptr);
         g_bodyGate = g_searchGate = nullptr;
         {
             std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
