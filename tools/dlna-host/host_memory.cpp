@@ -13,7 +13,8 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer's runtime (GCC installs no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #define HOST_SANITIZER_HEAP 1
 #endif
 
