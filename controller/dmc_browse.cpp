@@ -137,6 +137,25 @@ const DlnaBrowseOwner kDlnaDmcBrowseOwner = {
     DmcRemove, true,
 };
 
+DlnaActionCompleteDocs::DlnaActionCompleteDocs(Upnp_EventType type, const void *event) {
+#if UPNP_VERSION < 11416
+    // The SDK hands the record over as const but never reads it again.
+    if (type == UPNP_CONTROL_ACTION_COMPLETE)
+        answer_ = const_cast<UpnpActionComplete *>(static_cast<const UpnpActionComplete *>(event));
+#else
+    (void)type;
+    (void)event;
+#endif
+}
+
+DlnaActionCompleteDocs::~DlnaActionCompleteDocs() {
+    if (!answer_) return;
+    ixmlDocument_free(UpnpActionComplete_get_ActionRequest(answer_));
+    ixmlDocument_free(UpnpActionComplete_get_ActionResult(answer_));
+    UpnpActionComplete_set_ActionRequest(answer_, nullptr);
+    UpnpActionComplete_set_ActionResult(answer_, nullptr);
+}
+
 bool DlnaBrowseAdvance(DlnaPeerDev *dev, uint32_t n, uint32_t t, size_t pageHash) {
     if (!dev || dev->containers.empty()) return false;
     DlnaContainerNode &head = dev->containers.front();

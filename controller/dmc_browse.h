@@ -62,6 +62,23 @@ void DlnaBrowseOnPause(const DlnaBrowseOwner &owner, uint32_t deviceId);
 // after the content lock is released).
 void DlnaBrowseDropAndSearch(const DlnaBrowseOwner &owner, DlnaPeerDev *dev);
 
+// The request and the answer documents of an asynchronous action, freed
+// when the completion callback returns. The SDK before 1.14.16 frees
+// neither after the callback, so every page of the automatic browse stayed
+// allocated for the life of the process. Made first thing in the callback,
+// so that every path through it, the one of a stopped role included, frees
+// them; for any other event it does nothing.
+class DlnaActionCompleteDocs {
+public:
+    DlnaActionCompleteDocs(Upnp_EventType type, const void *event);
+    ~DlnaActionCompleteDocs();
+    DlnaActionCompleteDocs(const DlnaActionCompleteDocs &) = delete;
+    DlnaActionCompleteDocs &operator=(const DlnaActionCompleteDocs &) = delete;
+
+private:
+    UpnpActionComplete *answer_ = nullptr;
+};
+
 // Paging of the queue's head after a page of n entries with TotalMatches t
 // (the head's received count already counts the page): advances its
 // StartingIndex or, when the container is complete or its paging cannot

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "controller/dmc_browse.h"
 #include "controller/dmc_deferred.h"
 #include "controller/dmc_handle.h"
 #include "core/browse_result.h"
@@ -85,6 +86,7 @@ void DlnaDmcDropAndSearch(UpnpClient_Handle client, DlnaPeerDev *dev, void (*rem
 }
 
 int DlnaDmcDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie) {
+    DlnaActionCompleteDocs answerDocs(type, event);
     // Device-up and device-down go to the application once no lock is held.
     DlnaDmcIndicationScope indications;
     if (!DlnaDmcIsRunning()) {

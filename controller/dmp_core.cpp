@@ -150,6 +150,7 @@ extern "C" const char *DlnaGetDeviceUdnByDeviceID(uint32_t deviceId) {
 }
 
 int DlnaDmpDevCallbackHandler(Upnp_EventType type, const void *event, void *cookie) {
+    DlnaActionCompleteDocs answerDocs(type, event);
     if (!DlnaDmpIsRunning()) {
         DLNA_LOGV("DMP Not Init !! ");
         return 0;

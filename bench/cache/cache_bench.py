@@ -9,8 +9,9 @@ are audio), 100 to a folder. The host program (controller with a content
 cache) first crawls the server with plain Browse pages through its command
 line (dmc-browse, every container, pages of 100), then, after a restart of
 the controller, the cache copies it. Each run prints both times, their
-ratio, the CPU seconds the server and the host spent in each, and the
-host's resident memory before and after caching."""
+ratio, the CPU seconds the server and the host spent in each, the host's
+resident memory before and after caching, and its resident memory and heap
+in use after the destroy."""
 
 import argparse
 import os
@@ -106,6 +107,14 @@ def crawl(host, dev_id):
     return objects
 
 
+def heap_kb(host):
+    """Bytes the host's allocator has handed out and not had back, in kB."""
+    mark = host.mark()
+    host.command("memory")
+    line = next(l for l in host.lines[mark:] if l.startswith("MEMORY "))
+    return int(dict(w.split("=") for w in line.split()[1:])["heap"]) // 1024
+
+
 def status(host, dev_id):
     mark = host.mark()
     host.command("cache-status %d" % dev_id)
@@ -198,6 +207,7 @@ def main():
                 crawl_server, crawl_host = cpu_s(server_pid) - server_cpu, cpu_s(host.proc.pid) - host_cpu
 
                 host.command("destroy", timeout=60)
+                destroyed_rss, destroyed_heap = rss_kb(host.proc.pid), heap_kb(host)
                 host.command("init 4")
                 # The job is queued when the server is tracked, just before
                 # its device-up callback: the clock starts there.
@@ -215,7 +225,9 @@ def main():
                 print("  cache %.1f s (server CPU %.1f s, host CPU %.1f s), ratio %.2f"
                       % (cache_s, cache_server, cache_host, cache_s / crawl_s))
                 print("  host RSS %d kB before, %d kB after caching (%+.1f MB)"
-                      % (rss_before, rss_after, (rss_after - rss_before) / 1024.0), flush=True)
+                      % (rss_before, rss_after, (rss_after - rss_before) / 1024.0))
+                print("  host after the destroy: RSS %d kB, heap in use %d kB" % (destroyed_rss, destroyed_heap),
+                      flush=True)
         finally:
             shutil.rmtree(base, ignore_errors=True)
 
