@@ -100,11 +100,13 @@ for line in sys.stdin:
 
 
 def firewall_callbacks(ns, peer, first_port, count):
-    """Drops the server's TCP to those callback ports of the peer (its SYNs
-    go unanswered); its own connections, whose ephemeral ports may be the
-    same numbers, are left alone."""
+    """Drops the server's SYNs to those callback ports of the peer (its
+    connects go unanswered). Only SYNs: the peer's own SUBSCRIBEs may come
+    from the same port numbers (ephemeral ports), and the server's SYN-ACKs
+    and answers to them must pass."""
     rules = ("table inet vanished {\n chain out {\n  type filter hook output priority 0;\n"
-             "  ip daddr %s tcp dport %d-%d drop\n }\n}\n" % (peer.address, first_port, first_port + count - 1))
+             "  ip daddr %s tcp dport %d-%d tcp flags & (syn | ack) == syn drop\n }\n}\n"
+             % (peer.address, first_port, first_port + count - 1))
     res = ns.run(["nft", "-f", "-"], input=rules)
     if res.returncode != 0:
         raise AssertionError("nft: %s" % res.stderr)
