@@ -31,7 +31,9 @@ int32_t ProcessLastDel(uint32_t deviceId, const DlnaDmcCacheLastChange &change) 
 // Pages of one SearchCriteria from "0", stored as they come. Paging ends
 // at TotalMatches, on an empty page, or after pages that list no object
 // this update had not listed yet (a server ignoring StartingIndex, or
-// lying counts).
+// lying counts). The add skips objects cached already, so one that
+// changed on the server keeps its cached row until the server is cached
+// again; deleted containers are not in LastDel and stay cached, empty.
 void CacheByCriteria(uint32_t deviceId, const std::string &criteria) {
     std::unordered_set<std::string> listed;
     uint32_t index = 0, idlePages = 0;

@@ -76,6 +76,7 @@ std::vector<std::string> g_criteria;   // SearchCriteria of the partial updates
 std::string g_answer;                  // the Search's Result for the range in g_answerFor
 std::string g_answerFor;
 uint32_t g_answerTotal = 1;            // and the TotalMatches it claims
+uint32_t g_answerReturned = 1;         // and its NumberReturned
 
 // A caching job as DlnaDmcCacheThread runs one: a first request to the
 // server (the first job stops there, at the gate) before it takes the
@@ -111,7 +112,7 @@ int32_t RecordSearch(uint32_t, bool search, const std::string &id, const std::st
     IXML_Document *didl = nullptr;
     if (DlnaXmlParsePeerText(answer.c_str(), &didl) != IXML_SUCCESS) return DLNA_RET_FAILURE;
     page->didl.reset(didl);
-    page->numberReturned = hit ? 1 : 0;
+    page->numberReturned = hit ? g_answerReturned : 0;
     page->totalMatches = hit ? g_answerTotal : 0;
     page->updateId = 0;
     return 0;
@@ -125,13 +126,18 @@ std::string Event(uint32_t systemUpdateId, const std::string &lastDel = "") {
            "</LastDel></e:property></e:propertyset>";
 }
 
-std::string Track(const char *id) {
-    return std::string("<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\" "
-                       "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\">"
-                       "<item id=\"") +
-           id + "\" parentID=\"7\" restricted=\"1\"><dc:title>song</dc:title>"
-                "<upnp:class>object.item.audioItem.musicTrack</upnp:class></item></DIDL-Lite>";
+std::string TrackItem(const std::string &id, const std::string &title) {
+    return "<item id=\"" + id + "\" parentID=\"7\" restricted=\"1\"><dc:title>" + title +
+           "</dc:title><upnp:class>object.item.audioItem.musicTrack</upnp:class></item>";
 }
+
+std::string Didl(const std::string &objects) {
+    return "<DIDL-Lite xmlns=\"urn:schemas-upnp-org:metadata-1-0/DIDL-Lite/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:upnp=\"urn:schemas-upnp-org:metadata-1-0/upnp/\">" +
+           objects + "</DIDL-Lite>";
+}
+
+std::string Track(const char *id) { return Didl(TrackItem(id, "song")); }
 
 class ChangeEvents : public ::testing::Test {
 protected:
@@ -148,7 +154,7 @@ protected:
         g_calls.clear();
         g_answer.clear();
         g_answerFor.clear();
-        g_answerTotal = 1;
+        g_answerTotal = g_answerReturned = 1;
         DlnaDmcCacheSetJobBody(RecordBody);
         DlnaDmcCacheSetRequestPage(RecordSearch);
     }
@@ -177,6 +183,13 @@ protected:
         std::lock_guard<std::recursive_mutex> lock(gGetContentMutex);
         EXPECT_EQ(DlnaClientAddPeerDevToList(&g_stDlnaDmcHdl.stPeers, &node), 0);
         return g_stDlnaDmcHdl.stPeers.devices.back()->ulDeviceId;
+    }
+    // Stores a Result's objects as the server's, as a walk would have.
+    static void Cache(uint32_t id, const std::string &didl) {
+        DlnaDmcCacheMediaInfoResult *page = nullptr;
+        ASSERT_EQ(DlnaDmcCacheParseResultText(id, didl.c_str(), 1, &page), 0);
+        ASSERT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(id, page), 0);
+        DlnaDmcCacheFreeMediaInfoResult(&page);
     }
     void Send(uint32_t id, const std::string &event) {
         ASSERT_EQ(DlnaDmcCacheLastChangeProcess(id, event.c_str(), static_cast<uint32_t>(event.size())), 0);
@@ -264,11 +277,8 @@ TEST_F(ChangeEvents, EventsOfAFamilyServerApplyInTheirOrder) {
     Gate &gate = NewGate();
     g_searchGate = &gate;
     const uint32_t id = AddServer(1, DLNA_CACHE_STATUS_COMPLETE);
-    DlnaDmcCacheMediaInfoResult *page = nullptr;
     const std::string track = Track("a");
-    ASSERT_EQ(DlnaDmcCacheParseResultText(id, track.c_str(), 1, &page), 0);
-    ASSERT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(id, page), 0);
-    DlnaDmcCacheFreeMediaInfoResult(&page);
+    ASSERT_NO_FATAL_FAILURE(Cache(id, track));
     g_answerFor = "upnp:objectUpdateID:[62,65]";
     g_answer = track;  // "a" was deleted at 61 and added again by 65
 
@@ -315,17 +325,48 @@ TEST_F(ChangeEvents, PartialUpdateOfALyingServerEnds) {
     EXPECT_EQ(audio, 1u);
 }
 
+// An object the server changed (renamed here) comes back from the partial
+// update; the cache keeps the row it holds, once, and adds only the
+// objects it did not have.
+TEST_F(ChangeEvents, PartialUpdateKeepsCachedObjectsAndAddsTheNewOnes) {
+    const uint32_t id = AddServer(1, DLNA_CACHE_STATUS_COMPLETE);
+    ASSERT_NO_FATAL_FAILURE(Cache(id, Track("a")));
+    g_answerFor = "upnp:objectUpdateID:[57,57]";
+    g_answer = Didl(TrackItem("a", "renamed") + TrackItem("n", "new"));
+    g_answerTotal = g_answerReturned = 2;
+    Send(id, Event(57));
+    ASSERT_TRUE(Eventually([&] { return Idle(id); }));
+    ASSERT_EQ(g_criteria, std::vector<std::string>{"upnp:objectUpdateID:[57,57]"});
+
+    DlnaDmcCacheBrowseParam request{};
+    std::string parent = "7";
+    request.stObjectId = {reinterpret_cast<unsigned char *>(&parent[0]), static_cast<uint32_t>(parent.size())};
+    request.ulAscending = 1;
+    DlnaDmcCacheMediaInfoResult *children = nullptr;
+    ASSERT_EQ(DlnaDmcCacheGetMediaFromDB(id, &request, &children), 0);
+    ASSERT_NE(children, nullptr);
+    std::vector<std::string> rows;
+    for (uint32_t i = 0; i < children->ulCount; ++i) {
+        const DlnaString &title = static_cast<const DlnaDmcAudioInfo *>(children->pstMediaInfo[i].pvMediaInfo)
+                                      ->stBaseInfo.stTitle;
+        rows.push_back(std::string(DlnaDmcCacheObjectIdOf(children->pstMediaInfo[i])) + " " +
+                       std::string(reinterpret_cast<const char *>(title.pucBuf), title.ulLen));
+    }
+    DlnaDmcCacheFreeMediaInfoResult(&children);
+    EXPECT_EQ(rows, (std::vector<std::string>{"n new", "a song"}));
+    uint32_t audio = 0;
+    ASSERT_EQ(DlnaDmcCacheGetCountByDevIdAndMediaType(id, DLNA_DMC_MEDIA_TYPE_AUDIO, &audio), 0);
+    EXPECT_EQ(audio, 2u);
+    EXPECT_EQ(g_ulCurCacheCount.load(), 2u);
+}
+
 // While a server of this family is being cached its LastDel is applied, no
 // partial update is made, and the first event only sets where the updates
 // will start.
 TEST_F(ChangeEvents, FamilyServerBeingCachedTakesOnlyItsDeletions) {
     const uint32_t id = AddServer(1, DLNA_CACHE_STATUS_ONLINE);
     DlnaDmcCacheSetThreadStatus(id, DLNA_CACHE_THREAD_ON);  // its caching job runs
-    DlnaDmcCacheMediaInfoResult *page = nullptr;
-    const std::string track = Track("b");
-    ASSERT_EQ(DlnaDmcCacheParseResultText(id, track.c_str(), 1, &page), 0);
-    ASSERT_EQ(DlnaDmcCacheAddItemsByDeviceAndType(id, page), 0);
-    DlnaDmcCacheFreeMediaInfoResult(&page);
+    ASSERT_NO_FATAL_FAILURE(Cache(id, Track("b")));
     Send(id, Event(30, "<objDel objID=\"b\" updateID=\"30\"/>"));
     Send(id, Event(31));
     ASSERT_TRUE(Eventually([&] { return Idle(id); }));
