@@ -101,13 +101,19 @@ def wait_imported(ns, names, items):
     """Waits until each server (by friendly name) shows at least that many
     items to a strict walk: gerbera and rygel import after they start, and
     gerbera events no change of its import."""
-    res = ns.run([nh.PYTHON, GUPNP_CP, "discover", ns.iface, "urn:schemas-upnp-org:device:MediaServer:1", "4"],
-                 timeout=30)
-    udns = {d["friendly"]: d["udn"] for d in json.loads(res.stdout.strip().splitlines()[-1])}
+    udns = {}
+
+    def imported(name):
+        # A server that starts slowly on a loaded machine may miss the
+        # first discovery: discover again until it answers.
+        if name not in udns:
+            res = ns.run([nh.PYTHON, GUPNP_CP, "discover", ns.iface, "urn:schemas-upnp-org:device:MediaServer:1",
+                          "4"], timeout=30)
+            udns.update({d["friendly"]: d["udn"] for d in json.loads(res.stdout.strip().splitlines()[-1])})
+        return name in udns and sum(o["kind"] == "item" for o in strict_objects(ns, udns[name])) >= items
+
     for name in names:
-        nh.wait_until(lambda: name in udns and
-                      sum(o["kind"] == "item" for o in strict_objects(ns, udns[name])) >= items,
-                      60, interval=1, what="%s's import" % name)
+        nh.wait_until(lambda: imported(name), 120, interval=1, what="%s's import" % name)
 
 
 def assert_walk_agrees(test, host, ns, dev_id, udn, name):
