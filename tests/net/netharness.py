@@ -304,11 +304,12 @@ class Lab:
         for key in ("all", "default"):
             _sh(["ip", "netns", "exec", name, "sysctl", "-qw",
                  "net.ipv6.conf.%s.disable_ipv6=1" % key], check=False)
-        # Ephemeral ports below the ones tests bind themselves (host ports
-        # from 49152, peers' callback ports around 50000, the SDK's internal
-        # ports from 61000): an outgoing connection or its TIME_WAIT never
-        # takes a port a test is about to bind.
-        _sh(["ip", "netns", "exec", name, "sysctl", "-qw", "net.ipv4.ip_local_port_range=32768 49151"])
+        # Ephemeral ports between the ones tests bind themselves (peers'
+        # fixed ports below 20000; host ports from 49152, callback ports
+        # around 50000, the SDK's internal ports from 61000): an outgoing
+        # connection or its TIME_WAIT never takes a port a test is about to
+        # bind. As many as the kernel's default range.
+        _sh(["ip", "netns", "exec", name, "sysctl", "-qw", "net.ipv4.ip_local_port_range=20000 49151"])
 
     def loopback(self):
         """One namespace; processes talk over 127.0.0.1 (give each its own port)."""

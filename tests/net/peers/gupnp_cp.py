@@ -24,7 +24,15 @@ _keep = []
 
 
 def context(iface):
-    return GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+    # GUPnP's HTTP server takes the TCP port of the number the kernel gave
+    # its SSDP socket; a TCP connection of the namespace may hold that one
+    # ("Could not create HTTP server"): a new context gets another number.
+    for attempt in range(10):
+        try:
+            return GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+        except GLib.Error:
+            if attempt == 9:
+                raise
 
 
 def run_loop(seconds, done=lambda: False):
