@@ -92,10 +92,12 @@ class Namespace:
         return proc
 
     def python(self, script, *args, timeout=60):
-        """Runs a Python script (text) with Debian's python3 in the namespace;
-        returns the JSON object it prints last, or raises with its stderr."""
+        """Runs a Python script (text) with Debian's python3 in the namespace,
+        the peers' modules importable; returns the JSON object it prints
+        last, or raises with its stderr."""
         path = self.lab.tmpfile("script.py", script)
-        res = self.run([PYTHON, path] + [str(a) for a in args], timeout=timeout)
+        # The peers' modules (gupnp_cp) importable from the copied script.
+        res = self.run(["env", "PYTHONPATH=" + PEERS_DIR, PYTHON, path] + [str(a) for a in args], timeout=timeout)
         lines = [l for l in res.stdout.splitlines() if l.strip()]
         if res.returncode != 0 or not lines:
             raise AssertionError("script in %s failed (%d):\n%s\n%s" %

@@ -40,12 +40,13 @@ import gi
 gi.require_version("GUPnP", "1.6")
 gi.require_version("GSSDP", "1.6")
 from gi.repository import GLib, GObject, GSSDP, GUPnP
+import gupnp_cp
 iface, seconds = sys.argv[1], float(sys.argv[2])
 want = {"urn:schemas-upnp-org:service:ContentDirectory:1": ["SystemUpdateID"],
         "urn:schemas-upnp-org:service:ConnectionManager:1": ["SourceProtocolInfo", "CurrentConnectionIDs",
                                                              "SinkProtocolInfo"],
         "urn:schemas-upnp-org:service:ScheduledRecording:2": ["StateUpdateID"]}
-ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+ctx = gupnp_cp.context(iface)
 keep, seen = [ctx], set()
 events = {t: [] for t in want}
 loop = GLib.MainLoop()
@@ -363,7 +364,9 @@ class Restart(unittest.TestCase):
             later = notes[1:]
             gaps = [b["t"] - a["t"] for a, b in zip(later, later[1:])]
             self.assertGreaterEqual(len(later), 2)
-            self.assertTrue(all(g >= 0.45 for g in gaps), "one chain after the restart: %s" % gaps)
+            # Events 0.5 s apart: a second chain would put one gap at 0.25 s
+            # or less; above 0.3 leaves room for a delivery that came late.
+            self.assertTrue(all(g >= 0.3 for g in gaps), "one chain after the restart: %s" % gaps)
             self.assertEqual(int(properties(later[-1]["body"])[0][1]), last_id)
             self.assertLess(later[-1]["t"] - end, 0.9)
 

@@ -200,13 +200,15 @@ class WritableContent(unittest.TestCase):
                 self.check_create_refusals(s)
                 uploaded = self.check_post_upload(s)
                 imported_tid, import_tids = self.check_import(s)
-                self.check_export(s)
+                export_tids = self.check_export(s)
                 self.check_destroy(s, uploaded)
                 self.check_private_files(s)
                 notes = sinks.result(timeout=60)["notes"][core.CDS_EVENT]
                 transfer_ids = [dict(core.properties(n["body"])).get("TransferIDs") for n in notes]
                 evented = {int(i) for t in transfer_ids if t for i in t.split(",")}
-                self.assertTrue(evented and evented <= set(import_tids), "TransferIDs evented: %s" % transfer_ids)
+                # Exports are transfers too: one in progress at an event is listed.
+                self.assertTrue(evented and evented <= set(import_tids + export_tids),
+                                "TransferIDs evented: %s" % transfer_ids)
                 # 30 s after CreateObject the unused entry is gone; 30 s
                 # after the import the record is gone.
                 time.sleep(max(0.0, created_at + 31 - time.monotonic()))
@@ -318,7 +320,8 @@ class WritableContent(unittest.TestCase):
         code, out = s.soap("ExportResource", [("SourceURI", s.host.url(token_path)),
                                               ("DestinationURI", s.peer_url("/posted"))])
         self.assertEqual(code, 0)
-        _, _, length, _ = s.wait_status(int(out["TransferID"]), "COMPLETED", 30)
+        exported = int(out["TransferID"])
+        _, _, length, _ = s.wait_status(exported, "COMPLETED", 30)
         with open(kept, "rb") as f:
             data = f.read()
         self.assertEqual(length, len(data))
@@ -328,9 +331,11 @@ class WritableContent(unittest.TestCase):
             f.write("201")
         code, out = s.soap("ExportResource", [("SourceURI", s.host.url(token_path)),
                                               ("DestinationURI", s.peer_url("/posted"))])
-        s.wait_status(int(out["TransferID"]), "ERROR", 30)
+        refused = int(out["TransferID"])
+        s.wait_status(refused, "ERROR", 30)
         self.assertEqual(s.soap("ExportResource", [("SourceURI", s.host.url("/upnp/service/des/x.xml")),
                                                    ("DestinationURI", s.peer_url("/posted"))])[0], 714)
+        return [exported, refused]
 
     def check_destroy(self, s, uploaded):
         oid, stored = uploaded

@@ -49,6 +49,7 @@ def drive(iface, metadata, seconds):
     gi.require_version("GUPnP", "1.6")
     gi.require_version("GSSDP", "1.6")
     from gi.repository import GLib, GObject, GSSDP, GUPnP
+    import gupnp_cp
 
     keep = []
     events = []
@@ -56,7 +57,7 @@ def drive(iface, metadata, seconds):
     state = {"proxy": None, "done": False}
     uri = "http://169.254.100.9/media/clip.mp4?a=1&b=<2>"
 
-    ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+    ctx = gupnp_cp.context(iface)
     cp = GUPnP.ControlPoint.new(ctx, AVT_TYPE)
     keep += [ctx, cp]
 
@@ -141,9 +142,10 @@ def described(iface, values, seconds):
     gi.require_version("GUPnP", "1.6")
     gi.require_version("GSSDP", "1.6")
     from gi.repository import GLib, GObject, GSSDP, GUPnP
+    import gupnp_cp
 
     keep, out = [], {}
-    ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+    ctx = gupnp_cp.context(iface)
     cp = GUPnP.ControlPoint.new(ctx, "ssdp:all")
     keep += [ctx, cp]
 

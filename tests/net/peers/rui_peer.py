@@ -28,10 +28,11 @@ def listen(iface, seconds, text):
     gi.require_version("GUPnP", "1.6")
     gi.require_version("GSSDP", "1.6")
     from gi.repository import GLib, GObject, GSSDP, GUPnP
+    import gupnp_cp
 
     keep, events = [], []
     state = {"proxy": None, "sent": None, "error": None}
-    ctx = GUPnP.Context.new_full(iface, None, 0, GSSDP.UDAVersion.VERSION_1_0)
+    ctx = gupnp_cp.context(iface)
     cp = GUPnP.ControlPoint.new(ctx, RCU_TYPE)
     keep += [ctx, cp]
 
